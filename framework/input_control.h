@@ -1,0 +1,36 @@
+// Twelve buttons with edge-aware states, fed once a frame from the platform's pad bits.
+#pragma once
+
+namespace Framework {
+
+enum ButtonState : int { Off = 0, Pressed = 1, Held = 2, Released = 3 };
+
+enum ButtonIndex : int {
+    Up = 0, Down, Left, Right,
+    Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
+    ButtonCount
+};
+
+struct ButtonRecord {
+    bool on = false;
+    ButtonState state = Off;
+    int onFrames = 0;  // consecutive frames down, counting this one
+    int offFrames = 0; // consecutive frames up, counting this one
+};
+
+class InputControl {
+public:
+    InputControl() = default;
+    virtual ~InputControl() = default;
+
+    // Advances every button by one frame with the given bit field.
+    void Update(int bits);
+
+    int padBits = 0;
+    ButtonRecord buttons[ButtonCount];
+};
+
+// The pad bit of each button, in index order (Up is bit 3, Down bit 0, ...).
+extern const int ButtonBit[ButtonCount];
+
+} // namespace Framework

@@ -1,0 +1,27 @@
+#include "framework/scene_base.h"
+
+#include "framework/application.h"
+#include "platform/platform.h"
+
+namespace Framework {
+
+SceneBase* SceneBase::Run()
+{
+    InputControl& input = *app->input;
+    input.padBits = 0;
+    input.padBits = Platform::ReadPadInput(Platform::PadKeyboardAndFirstPad);
+    input.Update(input.padBits);
+    SceneBase* next = Update();
+    if (!(app->halfDraw && app->frameCount % 2 != 0))
+        Draw();
+    ++frameCount;
+    return next;
+}
+
+void SceneBase::FadeIn() const
+{
+    const int b = frameCount * 8 > 255 ? 255 : frameCount * 8;
+    Platform::SetBrightness(b, b, b);
+}
+
+} // namespace Framework
