@@ -1,0 +1,550 @@
+// Sound effects on SDL2_mixer channels; music through our own small MIDI sequencer feeding
+// FluidSynth from SDL2_mixer's music hook.
+//
+// Why not Mix_PlayMusic for MIDI: its player reports a piece as playing for about three seconds
+// after the end-of-track (it waits for the last voices to die away), so every loop of the music
+// had a long hole. Our sequencer jumps back to the first tick on the very sample where the
+// end-of-track falls, and the SoundFont is read once instead of on every load.
+// Without FluidSynth or a SoundFont we fall back to Mix_LoadMUS_RW (whatever MIDI player SDL2_mixer
+// has), and failing that the music is silent; a readable MIDI file always gets a handle.
+#include "platform/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+constexpr int MixerFrequency = 44100;
+constexpr int MixerChunk = 1024;
+constexpr int MixerChannels = 32;
+constexpr int PlayBackOnce = 1;
+constexpr int PlayLooping = 3;
+constexpr const char* DebianSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// Frames rendered per FluidSynth call; the hook's buffer is cut into pieces of this size.
+constexpr int RenderFrames = 512;
+constexpr double MusicGain = 0.8;
+
+// One channel message of a piece, at its time in output samples from the start.
+struct MidiEvent {
+    std::uint32_t sample;
+    std::uint8_t status, data1, data2;
+};
+
+// A Standard MIDI File flattened to a time-ordered list of channel messages.
+struct Sequence {
+    std::vector<MidiEvent> events;
+    std::uint32_t endSample = 0; // the end-of-track: where a loop jumps back to the start
+};
+
+std::uint32_t ReadBig(const std::uint8_t* p, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+// Reads format 0 or 1 with ticks per quarter note. False for anything that is not such a file.
+bool ParseMidi(const std::vector<std::uint8_t>& bytes, int sampleRate, Sequence& out)
+{
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size < 14 || std::memcmp(data, "MThd", 4) != 0 || ReadBig(data + 4, 4) < 6) return false;
+    const std::uint32_t format = ReadBig(data + 8, 2);
+    const std::uint32_t trackCount = ReadBig(data + 10, 2);
+    const std::uint32_t division = ReadBig(data + 12, 2);
+    if (format > 1 || trackCount == 0 || division == 0 || (division & 0x8000)) return false;
+
+    struct TickEvent {
+        std::uint64_t tick;
+        std::uint32_t order;
+        std::uint8_t status, data1, data2;
+        std::uint32_t tempo; // microseconds per quarter for tempo events (status 0xFF)
+    };
+    std::vector<TickEvent> all;
+    std::uint64_t endTick = 0;
+    std::size_t pos = 8 + ReadBig(data + 4, 4);
+    std::uint32_t order = 0;
+    for (std::uint32_t t = 0; t < trackCount; ++t) {
+        if (pos + 8 > size || std::memcmp(data + pos, "MTrk", 4) != 0) return false;
+        const std::size_t length = ReadBig(data + pos + 4, 4);
+        std::size_t p = pos + 8;
+        const std::size_t end = p + length;
+        if (end > size) return false;
+        std::uint64_t tick = 0;
+        std::uint8_t running = 0;
+        bool ended = false;
+        auto readVar = [&](std::uint32_t& value) {
+            value = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (p >= end) return false;
+                const std::uint8_t b = data[p++];
+                value = value << 7 | (b & 0x7F);
+                if (!(b & 0x80)) return true;
+            }
+            return false;
+        };
+        while (p < end && !ended) {
+            std::uint32_t delta;
+            if (!readVar(delta)) return false;
+            tick += delta;
+            if (p >= end) return false;
+            std::uint8_t status = data[p];
+            if (status & 0x80) ++p;
+            else if (running) status = running;
+            else return false;
+            if (status == 0xFF) {
+                if (p >= end) return false;
+                const std::uint8_t type = data[p++];
+                std::uint32_t len;
+                if (!readVar(len) || p + len > end) return false;
+                if (type == 0x51 && len == 3) all.push_back({tick, order++, 0xFF, 0, 0, ReadBig(data + p, 3)});
+                if (type == 0x2F) ended = true;
+                p += len;
+            } else if (status == 0xF0 || status == 0xF7) {
+                std::uint32_t len;
+                if (!readVar(len) || p + len > end) return false;
+                p += len;
+            } else if (status >= 0x80 && status < 0xF0) {
+                running = status;
+                const int dataBytes = (status & 0xE0) == 0xC0 ? 1 : 2;
+                if (p + dataBytes > end) return false;
+                const std::uint8_t d1 = data[p] & 0x7F;
+                const std::uint8_t d2 = dataBytes == 2 ? (data[p + 1] & 0x7F) : 0;
+                p += dataBytes;
+                all.push_back({tick, order++, status, d1, d2, 0});
+            } else {
+                return false;
+            }
+        }
+        endTick = std::max(endTick, tick);
+        pos = end;
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
+
+    // Ticks to samples through the tempo map (120 bpm until told otherwise).
+    double tempo = 500000.0;
+    std::uint64_t lastTick = 0;
+    double lastSeconds = 0.0;
+    auto toSample = [&](std::uint64_t tick) {
+        const double seconds = lastSeconds + double(tick - lastTick) * tempo / 1e6 / division;
+        return std::uint32_t(seconds * sampleRate + 0.5);
+    };
+    out.events.clear();
+    out.events.reserve(all.size());
+    for (const TickEvent& e : all) {
+        if (e.status == 0xFF) {
+            lastSeconds += double(e.tick - lastTick) * tempo / 1e6 / division;
+            lastTick = e.tick;
+            tempo = e.tempo ? e.tempo : 500000.0;
+            continue;
+        }
+        out.events.push_back({toSample(e.tick), e.status, e.data1, e.data2});
+    }
+    out.endSample = std::max<std::uint32_t>(toSample(endTick), 1);
+    return true;
+}
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// SDL_SOUNDFONTS is a list separated by ';' (SDL2_mixer's convention); we also accept ':'.
+std::vector<std::string> SoundFontPaths()
+{
+    std::vector<std::string> paths;
+    if (const char* env = SDL_getenv("SDL_SOUNDFONTS"); env && *env) {
+        std::string list = env;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t stop = list.find_first_of(";:", start);
+            if (stop == std::string::npos) stop = list.size();
+            if (stop > start) paths.push_back(list.substr(start, stop - start));
+            start = stop + 1;
+        }
+    } else {
+        paths.push_back(DebianSoundFont);
+    }
+    return paths;
+}
+
+void QuietFluidLog(int, const char*, void*) {}
+
+} // namespace
+
+struct SdlAudio::Impl {
+    struct Sound {
+        Mix_Chunk* chunk = nullptr; // null when decoded without a mixer (silent)
+        int firstChannel = 0;
+        int buffers = 1;
+        int nextBuffer = 0;
+        int volume = MIX_MAX_VOLUME;
+    };
+    struct Music {
+        std::vector<std::uint8_t> bytes; // kept: Mix_LoadMUS_RW reads from them while playing
+        Sequence sequence;
+        bool sequenced = false; // played by our sequencer
+        Mix_Music* mixMusic = nullptr; // fallback player
+    };
+
+    bool open = false;
+    bool mixerInitDone = false;
+    int sampleRate = MixerFrequency;
+    int outChannels = 2;
+    int channelsAllocated = 0;
+    int nextChannel = 0;
+    std::vector<Sound> sounds;
+    // A fixed table: the hook reads a piece by its handle while the game may be loading another.
+    static constexpr int MaxMusic = 16;
+    std::array<Music, MaxMusic> musics;
+    int musicCount = 0;
+    int musicVolume = MIX_MAX_VOLUME;
+    bool silentMusicSaid = false;
+
+    // FluidSynth, made on the first piece of music.
+    bool synthTried = false;
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    std::vector<std::int16_t> renderBuffer;
+
+    // Requests from the game's thread to the audio thread. The sequencer's state below them is
+    // touched only by the audio thread (the hook) once the hook is installed.
+    static constexpr int NoRequest = -2, HaltRequest = -1;
+    std::atomic<int> request{NoRequest};
+    std::atomic<int> requestLoops{1};
+    std::atomic<int> hookVolume{MIX_MAX_VOLUME};
+    const Sequence* playing = nullptr;
+    bool playingLoops = false;
+    std::size_t nextEvent = 0;
+    std::uint32_t position = 0;
+    bool hooked = false;
+    int mixMusicPlaying = -1; // handle of the fallback music playing
+
+    void SayOnce(bool& said, const char* text)
+    {
+        if (!said) std::fprintf(stderr, "%s\n", text);
+        said = true;
+    }
+
+    bool MakeSynth();
+    void Send(const MidiEvent& e);
+    void Render(Uint8* stream, int len);
+    static void Hook(void* self, Uint8* stream, int len) { static_cast<Impl*>(self)->Render(stream, len); }
+};
+
+bool SdlAudio::Impl::MakeSynth()
+{
+    if (synthTried) return synth != nullptr;
+    synthTried = true;
+    if (!open) return false;
+    fluid_set_log_function(FLUID_WARN, QuietFluidLog, nullptr);
+    fluid_set_log_function(FLUID_INFO, QuietFluidLog, nullptr);
+    fluid_set_log_function(FLUID_DBG, QuietFluidLog, nullptr);
+    settings = new_fluid_settings();
+    if (!settings) return false;
+    fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setint(settings, "synth.cpu-cores", 1);
+    // FluidSynth's default gain (0.2) leaves General MIDI pieces far quieter than the effects.
+    fluid_settings_setnum(settings, "synth.gain", MusicGain);
+    synth = new_fluid_synth(settings);
+    int loaded = 0;
+    if (synth) {
+        for (const std::string& path : SoundFontPaths()) {
+            if (SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb")) {
+                SDL_RWclose(probe);
+                if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) ++loaded;
+            }
+        }
+    }
+    if (loaded == 0) {
+        if (synth) delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        synth = nullptr;
+        settings = nullptr;
+        return false;
+    }
+    renderBuffer.assign(std::size_t(RenderFrames) * 2, 0);
+    Mix_HookMusic(&Impl::Hook, this);
+    hooked = true;
+    return true;
+}
+
+void SdlAudio::Impl::Send(const MidiEvent& e)
+{
+    const int channel = e.status & 0x0F;
+    switch (e.status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth, channel, e.data1); break;
+    case 0x90:
+        if (e.data2) fluid_synth_noteon(synth, channel, e.data1, e.data2);
+        else fluid_synth_noteoff(synth, channel, e.data1);
+        break;
+    case 0xA0: fluid_synth_key_pressure(synth, channel, e.data1, e.data2); break;
+    case 0xB0: fluid_synth_cc(synth, channel, e.data1, e.data2); break;
+    case 0xC0: fluid_synth_program_change(synth, channel, e.data1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | e.data2 << 7); break;
+    default: break;
+    }
+}
+
+// The audio thread: take a pending start or halt, then render in pieces that end on event times.
+void SdlAudio::Impl::Render(Uint8* stream, int len)
+{
+    const int asked = request.exchange(NoRequest);
+    if (asked == HaltRequest) {
+        fluid_synth_all_notes_off(synth, -1); // let the last notes ring out
+        playing = nullptr;
+    } else if (asked != NoRequest) {
+        fluid_synth_system_reset(synth);
+        playing = nullptr;
+        if (asked >= 0 && asked < MaxMusic && musics[asked].sequenced) {
+            playing = &musics[asked].sequence;
+            playingLoops = requestLoops.load() != 0;
+            nextEvent = 0;
+            position = 0;
+        }
+    }
+    const int frameBytes = outChannels * 2;
+    int frames = len / frameBytes;
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    const int volume = hookVolume.load();
+    if (!playing && fluid_synth_get_active_voice_count(synth) == 0) {
+        std::memset(stream, 0, std::size_t(len));
+        return;
+    }
+    while (frames > 0) {
+        int step = std::min(frames, RenderFrames);
+        if (playing) {
+            while (nextEvent < playing->events.size() && playing->events[nextEvent].sample <= position)
+                Send(playing->events[nextEvent++]);
+            if (position >= playing->endSample) {
+                // The end-of-track: back to the first tick on this very sample, or stop.
+                fluid_synth_all_notes_off(synth, -1);
+                if (playingLoops) {
+                    position = 0;
+                    nextEvent = 0;
+                    continue;
+                }
+                playing = nullptr;
+            } else {
+                std::uint32_t until = playing->endSample;
+                if (nextEvent < playing->events.size()) until = std::min(until, playing->events[nextEvent].sample);
+                step = int(std::min<std::uint32_t>(std::uint32_t(step), until - position));
+            }
+        }
+        fluid_synth_write_s16(synth, step, renderBuffer.data(), 0, 2, renderBuffer.data(), 1, 2);
+        for (int i = 0; i < step; ++i) {
+            const int left = renderBuffer[2 * i] * volume / MIX_MAX_VOLUME;
+            const int right = renderBuffer[2 * i + 1] * volume / MIX_MAX_VOLUME;
+            if (outChannels == 1) {
+                out[0] = std::int16_t((left + right) / 2);
+            } else {
+                out[0] = std::int16_t(left);
+                out[1] = std::int16_t(right);
+                for (int c = 2; c < outChannels; ++c) out[c] = 0;
+            }
+            out += outChannels;
+        }
+        if (playing) position += std::uint32_t(step);
+        frames -= step;
+    }
+}
+
+SdlAudio::SdlAudio() : impl(new Impl) {}
+
+SdlAudio::~SdlAudio()
+{
+    Close();
+    delete impl;
+}
+
+void SdlAudio::Open()
+{
+    if (impl->open) return;
+    auto tryOpen = [] {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (Mix_OpenAudio(MixerFrequency, AUDIO_S16SYS, 2, MixerChunk) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        return true;
+    };
+    bool ok = tryOpen();
+    if (!ok) {
+        // No sound device on this machine: the dummy driver keeps every call working, silently.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        ok = tryOpen();
+        std::fprintf(stderr, ok ? "No sound device: the game runs silently.\n"
+                                : "No sound at all (the mixer does not open): the game runs silently.\n");
+    }
+    if (!ok) return;
+    impl->open = true;
+    Mix_Init(MIX_INIT_MID);
+    impl->mixerInitDone = true;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+        impl->sampleRate = frequency;
+        impl->outChannels = channels;
+    }
+    impl->channelsAllocated = Mix_AllocateChannels(MixerChannels);
+    Mix_VolumeMusic(impl->musicVolume);
+    if (!SDL_getenv("SDL_SOUNDFONTS")) Mix_SetSoundFonts(DebianSoundFont);
+}
+
+void SdlAudio::Close()
+{
+    if (!impl->open) return;
+    Mix_HaltChannel(-1);
+    if (impl->hooked) Mix_HookMusic(nullptr, nullptr); // waits for the audio thread to leave the hook
+    impl->hooked = false;
+    Mix_HaltMusic();
+    for (auto& sound : impl->sounds)
+        if (sound.chunk) Mix_FreeChunk(sound.chunk);
+    for (auto& music : impl->musics)
+        if (music.mixMusic) Mix_FreeMusic(music.mixMusic);
+    impl->sounds.clear();
+    for (auto& music : impl->musics) music = Impl::Music{};
+    impl->musicCount = 0;
+    impl->playing = nullptr;
+    if (impl->synth) delete_fluid_synth(impl->synth);
+    if (impl->settings) delete_fluid_settings(impl->settings);
+    impl->synth = nullptr;
+    impl->settings = nullptr;
+    impl->synthTried = false;
+    Mix_CloseAudio();
+    if (impl->mixerInitDone) Mix_Quit();
+    impl->mixerInitDone = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    impl->open = false;
+    impl->nextChannel = 0;
+}
+
+int SdlAudio::LoadSound(const char* path, int buffers)
+{
+    if (!path) return -1;
+    Impl::Sound sound;
+    sound.buffers = std::clamp(buffers, 1, 16);
+    if (impl->open) {
+        sound.chunk = Mix_LoadWAV(path);
+        if (!sound.chunk) return -1;
+        // Each sound owns a block of channels, one per buffer; we pick them ourselves in turn.
+        sound.firstChannel = impl->nextChannel;
+        impl->nextChannel += sound.buffers;
+        if (impl->nextChannel > impl->channelsAllocated)
+            impl->channelsAllocated = Mix_AllocateChannels(std::max(impl->nextChannel, impl->channelsAllocated * 2));
+    } else {
+        // No mixer: still decode, so a broken file fails as it would with sound.
+        SDL_AudioSpec spec;
+        Uint8* data = nullptr;
+        Uint32 length = 0;
+        if (!SDL_LoadWAV(path, &spec, &data, &length)) return -1;
+        SDL_FreeWAV(data);
+    }
+    impl->sounds.push_back(sound);
+    return int(impl->sounds.size()) - 1;
+}
+
+void SdlAudio::SetSoundVolume(int volume, int handle)
+{
+    if (handle < 0 || handle >= int(impl->sounds.size())) return;
+    impl->sounds[handle].volume = std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255;
+}
+
+void SdlAudio::StartSound(int handle, int playType, int fromStart)
+{
+    if (handle < 0 || handle >= int(impl->sounds.size())) return;
+    Impl::Sound& sound = impl->sounds[handle];
+    if (!sound.chunk) return;
+    const int channel = sound.firstChannel + sound.nextBuffer;
+    sound.nextBuffer = (sound.nextBuffer + 1) % sound.buffers;
+    if (!fromStart && Mix_Playing(channel)) return; // let it sound on
+    Mix_Volume(channel, sound.volume);
+    Mix_PlayChannel(channel, sound.chunk, playType == PlayLooping ? -1 : 0);
+}
+
+void SdlAudio::StopSound(int handle)
+{
+    if (handle < 0 || handle >= int(impl->sounds.size())) return;
+    const Impl::Sound& sound = impl->sounds[handle];
+    if (!sound.chunk) return;
+    for (int i = 0; i < sound.buffers; ++i) Mix_HaltChannel(sound.firstChannel + i);
+}
+
+int SdlAudio::LoadMusicMem(const char* path)
+{
+    if (!path) return -1;
+    Impl::Music music;
+    if (!ReadWholeFile(path, music.bytes) || music.bytes.size() < 4 || std::memcmp(music.bytes.data(), "MThd", 4) != 0)
+        return -1;
+    Sequence sequence;
+    const bool parsed = ParseMidi(music.bytes, impl->sampleRate, sequence);
+    if (parsed && impl->MakeSynth()) {
+        music.sequence = std::move(sequence);
+        music.sequenced = true;
+    } else if (impl->open && !impl->hooked) {
+        // SDL2_mixer's own MIDI player, if it has one that works here.
+        if (SDL_RWops* rw = SDL_RWFromConstMem(music.bytes.data(), int(music.bytes.size())))
+            music.mixMusic = Mix_LoadMUS_RW(rw, 1);
+    }
+    if (!parsed && !music.mixMusic) return -1;
+    if (!music.sequenced && !music.mixMusic)
+        impl->SayOnce(impl->silentMusicSaid, "No MIDI synthesiser or SoundFont: the music is silent.");
+    if (impl->musicCount >= Impl::MaxMusic) return -1;
+    impl->musics[impl->musicCount] = std::move(music);
+    return impl->musicCount++;
+}
+
+void SdlAudio::StartMusic(int handle, int playType)
+{
+    if (handle < 0 || handle >= impl->musicCount) return;
+    Impl::Music& music = impl->musics[handle];
+    const bool loops = playType == PlayLooping;
+    if (impl->mixMusicPlaying >= 0) Mix_HaltMusic();
+    impl->mixMusicPlaying = -1;
+    if (music.sequenced) {
+        impl->requestLoops.store(loops ? 1 : 0);
+        impl->request.store(handle);
+    } else if (music.mixMusic) {
+        if (impl->hooked) impl->request.store(Impl::HaltRequest);
+        if (Mix_PlayMusic(music.mixMusic, loops ? -1 : 1) == 0) impl->mixMusicPlaying = handle;
+    }
+}
+
+void SdlAudio::HaltMusic(int handle)
+{
+    if (handle < 0 || handle >= impl->musicCount) return;
+    if (impl->musics[handle].sequenced) impl->request.store(Impl::HaltRequest);
+    if (impl->mixMusicPlaying == handle) {
+        Mix_HaltMusic();
+        impl->mixMusicPlaying = -1;
+    }
+}
+
+void SdlAudio::SetMusicVolume(int volume)
+{
+    impl->musicVolume = std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255;
+    impl->hookVolume.store(impl->musicVolume);
+    if (impl->open) Mix_VolumeMusic(impl->musicVolume);
+}
+
+} // namespace Platform
