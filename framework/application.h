@@ -63,6 +63,9 @@ public:
     FrameTimer* frameTimer = nullptr;
     InputControl* input = nullptr;
 
+    // Exit status after the loop: 0, or nonzero once a resource failed to load.
+    int exitStatus = 0;
+
     // Where LoadConfig reads from; empty means Mimi.ini beside the executable. mimi-trace sets it.
     const char* configPathOverride = nullptr;
 

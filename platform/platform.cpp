@@ -9,8 +9,9 @@ namespace Platform {
 
 namespace {
 Backend* installed = nullptr;
-// The caption can be set while the program is still starting, before any backend exists.
-std::string pendingTitle;
+// The caption can be set while the program is still starting, before any backend exists: a plain
+// array, so it is ready before any constructor of another unit runs.
+char pendingTitle[256];
 bool titlePending = false;
 } // namespace
 
@@ -18,7 +19,7 @@ void InstallBackend(Backend* backend)
 {
     installed = backend;
     if (installed && titlePending) {
-        installed->SetWindowTitle(pendingTitle.c_str());
+        installed->SetWindowTitle(pendingTitle);
         titlePending = false;
     }
 }
@@ -31,7 +32,7 @@ void SetWindowTitle(const char* utf8)
         installed->SetWindowTitle(utf8);
         return;
     }
-    pendingTitle = utf8;
+    std::snprintf(pendingTitle, sizeof pendingTitle, "%s", utf8);
     titlePending = true;
 }
 

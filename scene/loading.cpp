@@ -1,5 +1,6 @@
 #include "scene/loading.h"
 
+#include <cstdio>
 #include <new>
 
 #include "framework/application.h"
@@ -15,15 +16,24 @@ using Framework::app;
 Framework::SceneBase* LoadResource::Update()
 {
     if (!imagesDone) {
-        if (Framework::LoadImageEntry(nextImage, imageCount) != 0)
-            app->running = false;
+        if (Framework::LoadImageEntry(nextImage, imageCount) != 0) {
+            const char* name = Framework::ImageTable[nextImage].name;
+            std::fprintf(stderr, "mimi: cannot load the picture \"%s\" from Resource/image/%s.bmp or Resource/image/%s.img\n",
+                         name, name, name);
+            Stop();
+        }
         if (++nextImage >= imageCount)
             imagesDone = true;
         return this;
     }
     if (!soundsDone) {
-        if (Framework::LoadSoundEntry(nextSound, soundCount) != 0)
-            app->running = false;
+        if (Framework::LoadSoundEntry(nextSound, soundCount) != 0) {
+            const Framework::SoundEntry& row = nextSound < Framework::MusicCount
+                                                   ? Framework::MusicTable[nextSound]
+                                                   : Framework::EffectTable[nextSound - Framework::MusicCount];
+            std::fprintf(stderr, "mimi: cannot load the sound Resource/sound/%s\n", row.name);
+            Stop();
+        }
         if (++nextSound >= soundCount)
             soundsDone = true;
         return this;
@@ -32,6 +42,13 @@ Framework::SceneBase* LoadResource::Update()
     if (app->input->buttons[Framework::Button5].state == Framework::Off)
         return new (std::nothrow) Logo();
     return this;
+}
+
+// A missing or broken file ends the program after this frame, with a failure status.
+void LoadResource::Stop()
+{
+    app->running = false;
+    app->exitStatus = 1;
 }
 
 void LoadResource::Draw()

@@ -16,6 +16,9 @@ public:
     int nextSound = 0;
     int imageCount = 22;
     int soundCount = 9;
+
+private:
+    void Stop();
 };
 
 } // namespace Scene
