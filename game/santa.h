@@ -1,0 +1,16 @@
+// Santa glides back and forth along the top of the field; drops are launched from him.
+#pragma once
+
+#include "game/moving_object.h"
+
+namespace Game {
+
+class Santa : public MovingObject {
+public:
+    Santa();
+    int Init() override;
+    int Update() override;
+    int Draw() override;
+};
+
+} // namespace Game
