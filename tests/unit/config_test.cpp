@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "framework/config.h"
+#include "record_fixture.h"
+
+using Framework::app;
+
+TEST(ParseIniInt, ReadsLeadingDigitsLikeTheWindowsReader)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"12", 12},  {"-5", -5},   {"+7", 7},   {"  42", 42},         {"3abc", 3},
+        {"abc", 99}, {"", 99},     {"-", 99},   {"0x10", 0},          {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN},     {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Framework::ParseIniInt(c.text, 99), c.expected) << '"' << c.text << '"';
+}
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void Load(const std::string& contents)
+    {
+        std::ofstream(path, std::ios::binary) << contents;
+        app->configPathOverride = path.c_str();
+        app->LoadConfig();
+    }
+    ~ConfigTest() override { std::filesystem::remove_all(path); }
+
+    RecordFixture record;
+    std::string path = (std::filesystem::temp_directory_path() / ("mimi-config-" + std::to_string(getpid()) + ".ini")).string();
+};
+
+TEST_F(ConfigTest, NoFileGivesTheDefaults)
+{
+    app->configPathOverride = "/nonexistent/Mimi.ini";
+    app->LoadConfig();
+    EXPECT_FALSE(app->fullScreen);
+    EXPECT_FALSE(app->smallWindow);
+    EXPECT_TRUE(app->defaultPosition);
+    EXPECT_TRUE(app->hardware);
+    EXPECT_FALSE(app->freeRunning);
+    EXPECT_TRUE(app->waitVSync);
+    EXPECT_FALSE(app->halfDraw);
+    EXPECT_TRUE(app->bgm);
+    EXPECT_TRUE(app->se);
+    EXPECT_EQ(app->bgmVolume, 255);
+    EXPECT_EQ(app->seVolume, 255);
+    EXPECT_FALSE(app->log);
+    EXPECT_FALSE(app->invincibility);
+}
+
+TEST_F(ConfigTest, ValuesClampsAndPacingModes)
+{
+    struct Case {
+        const char* ini;
+        bool freeRunning, waitVSync;
+        int seVolume, bgmVolume;
+    } cases[] = {
+        {"[Draw]\nFpsControl=0\n", false, false, 255, 255},
+        {"[Draw]\nFpsControl=2\n", true, false, 255, 255},
+        {"[Draw]\nFpsControl=3\n", true, true, 255, 255},
+        {"[Draw]\nFpsControl=7\n", false, true, 255, 255},
+        {"[Sound]\nSeVolume=300\nBgmVolume=-5\n", false, true, 255, 0},
+        {"[Sound]\nSeVolume=99999999999999\nBgmVolume=12\n", false, true, 255, 12},
+        // names without regard to case, CRLF line ends, garbage lines, a repeated key: the first counts
+        {"garbage\r\n[sound]\r\nsevolume = 7\r\n=x\r\n[[[\r\n[SOUND]\r\nSEVOLUME=8\r\n", false, true, 7, 255},
+    };
+    for (const Case& c : cases) {
+        Load(c.ini);
+        EXPECT_EQ(app->freeRunning, c.freeRunning) << c.ini;
+        EXPECT_EQ(app->waitVSync, c.waitVSync) << c.ini;
+        EXPECT_EQ(app->seVolume, c.seVolume) << c.ini;
+        EXPECT_EQ(app->bgmVolume, c.bgmVolume) << c.ini;
+    }
+}
+
+TEST_F(ConfigTest, WindowSettingsReachThePlatform)
+{
+    Load("[Window]\nFullScreen=1\nSmallWindow=1\nDefaultPosition=0\nPositionX=40\nPositionY=-3\nGraphicDevice=1\n"
+         "[Draw]\nHardware=0\n[Debug]\nLog=1\nInvincibility=5\n");
+    record.ClearTrace();
+    ASSERT_EQ(app->PreInitLibrary(), 0);
+    EXPECT_EQ(record.Trace(), "ChangeWindowMode 0\nSetHardwareRendering 0\nSetVSyncWait 1\n"
+                              "SetScreenMode 512 384 32 60\nEnablePlatformLog 1\nMoveWindowTo 40 -3\n"
+                              "SelectGraphicsDevice 1\n");
+    EXPECT_TRUE(app->invincibility);
+}
+
+TEST_F(ConfigTest, DefaultPositionIgnoresThePositionKeys)
+{
+    Load("[Window]\nPositionX=40\nPositionY=50\n");
+    record.ClearTrace();
+    app->PreInitLibrary();
+    EXPECT_EQ(record.Trace().find("MoveWindowTo"), std::string::npos);
+}
+
+TEST_F(ConfigTest, ADirectoryInPlaceOfTheFileGivesTheDefaults)
+{
+    std::filesystem::create_directory(path);
+    app->configPathOverride = path.c_str();
+    app->LoadConfig();
+    EXPECT_EQ(app->seVolume, 255);
+    EXPECT_TRUE(app->waitVSync);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "record_fixture.h"
+
+using Framework::app;
+
+namespace {
+// The record backend with a clock the test sets.
+class ClockBackend : public Platform::RecordBackend {
+public:
+    ClockBackend() : RecordBackend(nullptr, 1) {}
+    std::uint32_t GetTimeMs() override { return now; }
+    std::uint32_t now = 0;
+};
+
+struct ClockFixture {
+    ClockFixture()
+    {
+        Platform::InstallBackend(&clock);
+        app->Reset();
+        app->frameTimer = new Framework::FrameTimer();
+    }
+    ~ClockFixture()
+    {
+        app->Reset();
+        Platform::InstallBackend(nullptr);
+    }
+    ClockBackend clock;
+};
+} // namespace
+
+TEST(FrameTimer, PacesFramesSixteenMillisecondsApart)
+{
+    ClockFixture f;
+    struct Step {
+        std::uint32_t now;
+        bool due;
+    } steps[] = {{5000, true}, {5001, false}, {5015, false}, {5016, true}, {5040, true}, {5055, false}, {5056, true}};
+    for (const Step& s : steps) {
+        f.clock.now = s.now;
+        EXPECT_EQ(app->IsFrameDue(), s.due) << "at " << s.now;
+    }
+}
+
+TEST(FrameTimer, FirstFrameClosesAOneFrameSecond)
+{
+    ClockFixture f;
+    f.clock.now = 5000;
+    ASSERT_TRUE(app->IsFrameDue());
+    EXPECT_EQ(app->fps, 1);
+    int frames = 0;
+    // 62 more frames 16 ms apart: the window that started at 5000 closes at the frame at or after 6000
+    for (std::uint32_t t = 5016; t <= 6008; t += 16) {
+        f.clock.now = t;
+        ASSERT_TRUE(app->IsFrameDue());
+        ++frames;
+        if (t < 6000)
+            EXPECT_EQ(app->fps, 1) << t;
+    }
+    EXPECT_EQ(app->fps, 63); // the frame that closes a window is counted in it
+}
+
+TEST(FrameTimer, FreeRunningRunsAFrameOnEveryPass)
+{
+    ClockFixture f;
+    app->freeRunning = true;
+    f.clock.now = 100;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(app->IsFrameDue());
+}
+
+TEST(FrameTimer, KeepsRunningWhenTheClockWraps)
+{
+    ClockFixture f;
+    f.clock.now = 0x7FFFFFF0;
+    ASSERT_TRUE(app->IsFrameDue());
+    f.clock.now = 3; // wrapped to zero and on
+    EXPECT_TRUE(app->IsFrameDue());
+    f.clock.now = 10;
+    EXPECT_FALSE(app->IsFrameDue());
+    f.clock.now = 19;
+    EXPECT_TRUE(app->IsFrameDue());
+}

@@ -1,0 +1,68 @@
+// Tests run the game's code on the record backend with the trace kept in memory.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "framework/application.h"
+#include "framework/image_catalogue.h"
+#include "framework/sound_catalogue.h"
+#include "platform/platform.h"
+#include "platform/record/record_backend.h"
+
+class RecordFixture {
+public:
+    explicit RecordFixture(unsigned seed = 1)
+        : file(open_memstream(&data, &size)), backend(file, seed)
+    {
+        Platform::InstallBackend(&backend);
+        Framework::app->Reset();
+        Framework::app->configPathOverride = "";
+        Framework::currentMusicHandle = -1;
+        Framework::currentMusicKind = 0;
+    }
+    ~RecordFixture()
+    {
+        Framework::app->Reset();
+        Platform::InstallBackend(nullptr);
+        std::fclose(file);
+        std::free(data);
+    }
+    RecordFixture(const RecordFixture&) = delete;
+    RecordFixture& operator=(const RecordFixture&) = delete;
+
+    // The trace written so far.
+    std::string Trace()
+    {
+        std::fflush(file);
+        return std::string(data + start, size - start);
+    }
+    // Forgets the trace written so far.
+    void ClearTrace()
+    {
+        std::fflush(file);
+        start = size;
+    }
+
+    // Loads every picture and sound from Resource/ in the current folder (tests run in the build folder).
+    static bool LoadAllResources()
+    {
+        int count = 0;
+        for (int row = 0; row < Framework::ImageRowCount; ++row) {
+            if (Framework::LoadImageEntry(row, count) != 0)
+                return false;
+        }
+        for (int index = 0; index < Framework::SoundIndexCount; ++index) {
+            if (Framework::LoadSoundEntry(index, count) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    char* data = nullptr;
+    size_t size = 0;
+    size_t start = 0;
+    std::FILE* file;
+    Platform::RecordBackend backend;
+};
