@@ -24,7 +24,7 @@ const char* const TrailerLines[TrailerLineCount] = {
     "ムーンランタン同人ミニゲーム",
     "ほしぞら★ころころみみこ",
     "",
-    "――さあ、今日もツキノハラの騒がしい一日が始まる。",
+    "――そして今日もまた、町の騒がしい一日が始まる。",
 };
 
 Framework::SceneBase* Trailer::Update()

@@ -1,0 +1,240 @@
+// The caption fade and the two timed scenes built on it, run frame by frame on the record backend.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/application.h"
+#include "platform/record/record_backend.h"
+#include "scene/credit.h"
+#include "scene/demo.h"
+#include "scene/logo.h"
+#include "scene/step_fade.h"
+#include "scene/title.h"
+
+using Framework::app;
+
+TEST(StepFade, RisesFallsAndClamps)
+{
+    struct Case {
+        int start;
+        bool shown;
+        int steps;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, true, 1, 8},    {0, true, 31, 248}, {0, true, 32, 255}, {250, true, 1, 255},
+        {255, false, 1, 247}, {255, false, 31, 7}, {255, false, 32, 0}, {3, false, 1, 0},
+        {0, false, 5, 0},   {255, true, 9, 255},
+    };
+    for (const Case& c : cases) {
+        bool shown[1] = {c.shown};
+        int alpha[1] = {c.start};
+        for (int i = 0; i < c.steps; ++i)
+            Scene::StepFade(shown, alpha, 1);
+        EXPECT_EQ(alpha[0], c.expected) << c.start << (c.shown ? " up " : " down ") << c.steps;
+    }
+    // each line on its own; nothing beyond n is touched
+    bool shown[3] = {true, false, true};
+    int alpha[3] = {100, 100, 100};
+    Scene::StepFade(shown, alpha, 2);
+    EXPECT_EQ(alpha[0], 108);
+    EXPECT_EQ(alpha[1], 92);
+    EXPECT_EQ(alpha[2], 100);
+
+    const int slide[][2] = {{8, 31}, {7, 31}, {64, 24}, {248, 1}, {255, 0}};
+    for (const auto& s : slide)
+        EXPECT_EQ(Scene::SlideOffset(s[0]), s[1]) << "alpha " << s[0];
+}
+
+namespace {
+
+struct TextDraw {
+    int blend; // parameter of the last alpha blend set before it
+    int x, y;
+    std::string colour;
+    std::string text;
+};
+
+// Runs one scene frame by frame on the record backend, keeping each frame's trace.
+class SceneRun {
+public:
+    explicit SceneRun(Framework::SceneBase* (*make)(), std::vector<Platform::InputStep> input = {})
+    {
+        stream = open_memstream(&buffer, &size);
+        backend = std::make_unique<Platform::RecordBackend>(stream, 1);
+        backend->SetInput(std::move(input));
+        Platform::InstallBackend(backend.get());
+        app->Reset();
+        app->input = new Framework::InputControl[1];
+        scene = make();
+    }
+    ~SceneRun()
+    {
+        delete scene;
+        delete[] app->input;
+        app->input = nullptr;
+        app->Reset();
+        Platform::InstallBackend(nullptr);
+        std::fclose(stream);
+        std::free(buffer);
+    }
+
+    // One frame; returns the scene that runs next (the current one is replaced when it hands over).
+    Framework::SceneBase* Frame()
+    {
+        std::fflush(stream);
+        const size_t start = size;
+        Platform::ClearScreen();
+        Framework::SceneBase* next = scene->Run();
+        std::fflush(stream);
+        last.assign(buffer + start, size - start);
+        if (next != scene) {
+            delete scene;
+            scene = next;
+        }
+        return next;
+    }
+
+    std::vector<TextDraw> Texts() const
+    {
+        std::vector<TextDraw> out;
+        std::istringstream lines(last);
+        std::string line;
+        int blend = -1;
+        while (std::getline(lines, line)) {
+            int p = 0;
+            if (std::sscanf(line.c_str(), "SetBlendMode BlendAlpha %d", &p) == 1)
+                blend = p;
+            if (line.rfind("DrawText ", 0) != 0)
+                continue;
+            TextDraw d{blend, 0, 0, "", ""};
+            std::istringstream fields(line.substr(9));
+            fields >> d.x >> d.y >> d.colour;
+            const size_t open = line.find('"');
+            d.text = line.substr(open + 1, line.size() - open - 2);
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    Framework::SceneBase* scene = nullptr;
+    std::string last;
+
+private:
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* stream = nullptr;
+    std::unique_ptr<Platform::RecordBackend> backend;
+};
+
+Framework::SceneBase* MakeDemo() { return new Scene::Demo(); }
+Framework::SceneBase* MakeCredit() { return new Scene::Credit(); }
+
+} // namespace
+
+// The whole attract demo: when each caption appears and where, the page turns, and the hand-over.
+TEST(DemoScene, TimetableSlideAndEnd)
+{
+    const int shownAt[Scene::CaptionCount] = {
+        120,  240,  360,  480,  600,  720,  1320, 1440, 1560, 1680, 1800, 1920, 2520,
+        2640, 2760, 2880, 3480, 3600, 3720, 3840, 3960, 4560, 4680, 4800, 4920, 5040,
+        5160, 5280, 5400, 5520, 6120, 6600, 6720, 6840, 6960, 7080, 7200, 7320,
+    };
+    std::map<std::string, int> index;
+    for (int j = 0; j < Scene::CaptionCount; ++j)
+        index[Scene::CaptionTable[j].text] = j;
+
+    SceneRun run(MakeDemo);
+    std::vector<int> first(Scene::CaptionCount, -1), last(Scene::CaptionCount, -1);
+    for (int frame = 0; frame <= 7921; ++frame) {
+        Framework::SceneBase* next = run.Frame();
+        ASSERT_EQ(next == nullptr, false);
+        const bool handedOver = dynamic_cast<Scene::Logo*>(next) != nullptr;
+        ASSERT_EQ(handedOver, frame == 7921) << "frame " << frame;
+        for (const TextDraw& d : run.Texts()) {
+            const int j = index.at(d.text);
+            if (first[j] < 0) {
+                first[j] = frame;
+                // appears nearly transparent, 31 px right of its place
+                EXPECT_EQ(d.blend, 32) << "caption " << j;
+                EXPECT_EQ(d.x, 41) << "caption " << j;
+                EXPECT_EQ(d.y, 30 + 25 * Scene::CaptionTable[j].row) << "caption " << j;
+                EXPECT_EQ(d.colour, "#FFFFFF");
+            }
+            last[j] = frame;
+            if (frame == 7921) {
+                EXPECT_EQ(d.blend, 1020) << "caption " << j; // clamped to 255 by the platform
+                EXPECT_EQ(d.x, 10) << "caption " << j;
+            }
+        }
+        if (frame == 1350) { // the first page's last frame: alpha 7, still 31 px out
+            const auto texts = run.Texts();
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts[0].text, Scene::CaptionTable[0].text);
+            EXPECT_EQ(texts[0].blend, 28);
+            EXPECT_EQ(texts[0].x, 41);
+        }
+    }
+    for (int j = 0; j < Scene::CaptionCount; ++j) {
+        EXPECT_EQ(first[j], shownAt[j]) << "caption " << j;
+        // a page's captions are last drawn 30 frames after the next page starts; the last page stays
+        const int nextPage = j < 31 ? (j < 6 ? 1320 : j < 12 ? 2520 : j < 16 ? 3480 : j < 21 ? 4560 : j < 30 ? 6120 : 6600)
+                                    : 7921;
+        EXPECT_EQ(last[j], j < 31 ? nextPage + 30 : 7921) << "caption " << j;
+    }
+}
+
+TEST(DemoScene, Button1ReturnsToTitleButton5DoesNothing)
+{
+    // S (Button5) down in frame 3, Z (Button1) down in frame 6
+    SceneRun run(MakeDemo, {{3, 0x100, false}, {4, 0, false}, {6, 0x10, false}});
+    for (int frame = 0; frame < 6; ++frame)
+        ASSERT_EQ(run.Frame(), run.scene) << "frame " << frame;
+    EXPECT_NE(dynamic_cast<Scene::Title*>(run.Frame()), nullptr);
+}
+
+// The whole staff roll: each line's entrance, each page's exit, and the end of the program.
+TEST(CreditScene, ScheduleAndEnd)
+{
+    const int shownAt[Scene::CreditLineCount] = {60,  120, 180, 240, 300, 360,  420,  600,  660,  720,  780,
+                                                 840, 900, 960, 1020, 1080, 1140, 1320, 1380, 1680, 1680, 1680};
+    const int hiddenAt[Scene::CreditLineCount] = {600,  600,  600,  600,  600,  600,  600,  1320,
+                                                  1320, 1320, 1320, 1320, 1320, 1320, 1320, 1320,
+                                                  1320, 1680, 1680, -1,   -1,   -1};
+    SceneRun run(MakeCredit);
+    std::vector<int> first(Scene::CreditLineCount, -1), last(Scene::CreditLineCount, -1);
+    for (int frame = 0; frame <= 2401; ++frame) {
+        ASSERT_TRUE(app->running) << "frame " << frame;
+        ASSERT_EQ(run.Frame(), run.scene);
+        for (const TextDraw& d : run.Texts()) {
+            int j = 0;
+            while (j < Scene::CreditLineCount &&
+                   !(d.text == Scene::CreditLines[j].text && d.y == 64 + Scene::CreditLines[j].y &&
+                     (first[j] < 0 || last[j] == frame - 1)))
+                ++j;
+            ASSERT_LT(j, Scene::CreditLineCount) << d.text << " at frame " << frame;
+            if (first[j] < 0) {
+                first[j] = frame;
+                EXPECT_EQ(d.blend, 8) << "line " << j; // the blend follows alpha itself
+                EXPECT_EQ(d.x, 32 + Scene::CreditLines[j].x + 31) << "line " << j;
+            }
+            last[j] = frame;
+        }
+    }
+    EXPECT_FALSE(app->running); // cleared in frame 2401, which was still drawn
+    for (int j = 0; j < Scene::CreditLineCount; ++j) {
+        EXPECT_EQ(first[j], shownAt[j]) << "line " << j;
+        EXPECT_EQ(last[j], hiddenAt[j] < 0 ? 2401 : hiddenAt[j] + 30) << "line " << j;
+    }
+    const auto closing = run.Texts();
+    ASSERT_EQ(closing.size(), 3u);
+    EXPECT_EQ(closing[1].colour, "#FF0000");
+    for (const TextDraw& d : closing)
+        EXPECT_TRUE(d.x == 32 && d.y == 64 && d.blend == 255) << d.text;
+}
