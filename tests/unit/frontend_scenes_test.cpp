@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "framework/application.h"
+#include "framework/image_catalogue.h"
+#include "framework/sound_catalogue.h"
 #include "platform/record/record_backend.h"
 #include "scene/credit.h"
 #include "scene/demo.h"
 #include "scene/logo.h"
 #include "scene/step_fade.h"
 #include "scene/title.h"
+#include "scene/trailer.h"
 
 using Framework::app;
 
@@ -64,7 +67,8 @@ struct TextDraw {
 // Runs one scene frame by frame on the record backend, keeping each frame's trace.
 class SceneRun {
 public:
-    explicit SceneRun(Framework::SceneBase* (*make)(), std::vector<Platform::InputStep> input = {})
+    explicit SceneRun(Framework::SceneBase* (*make)(), std::vector<Platform::InputStep> input = {},
+                      bool smallWindow = false)
     {
         stream = open_memstream(&buffer, &size);
         backend = std::make_unique<Platform::RecordBackend>(stream, 1);
@@ -72,6 +76,9 @@ public:
         Platform::InstallBackend(backend.get());
         app->Reset();
         app->input = new Framework::InputControl[1];
+        app->smallWindow = smallWindow;
+        app->screenWidth = smallWindow ? 512 : 800;
+        app->screenHeight = smallWindow ? 384 : 600;
         scene = make();
     }
     ~SceneRun()
@@ -80,6 +87,8 @@ public:
         delete[] app->input;
         app->input = nullptr;
         app->Reset();
+        Framework::currentMusicHandle = -1; // the title switches the music
+        Framework::currentMusicKind = 0;
         Platform::InstallBackend(nullptr);
         std::fclose(stream);
         std::free(buffer);
@@ -133,6 +142,9 @@ private:
     std::unique_ptr<Platform::RecordBackend> backend;
 };
 
+Framework::SceneBase* MakeLogo() { return new Scene::Logo(); }
+Framework::SceneBase* MakeTrailer() { return new Scene::Trailer(); }
+Framework::SceneBase* MakeTitle() { return new Scene::Title(); }
 Framework::SceneBase* MakeDemo() { return new Scene::Demo(); }
 Framework::SceneBase* MakeCredit() { return new Scene::Credit(); }
 
@@ -237,4 +249,74 @@ TEST(CreditScene, ScheduleAndEnd)
     EXPECT_EQ(closing[1].colour, "#FF0000");
     for (const TextDraw& d : closing)
         EXPECT_TRUE(d.x == 32 && d.y == 64 && d.blend == 255) << d.text;
+}
+
+// Every timed hand-over waits for the frame after the named count.
+TEST(FrontendTimers, HandOverOneFrameAfterTheCount)
+{
+    struct Case {
+        const char* name;
+        Framework::SceneBase* (*make)();
+        int lastFrame; // the scene's frameCount of its last frame
+        bool (*isNext)(Framework::SceneBase*);
+    };
+    const Case cases[] = {
+        {"logo", MakeLogo, 181, [](Framework::SceneBase* s) { return dynamic_cast<Scene::Trailer*>(s) != nullptr; }},
+        {"trailer", MakeTrailer, 301, [](Framework::SceneBase* s) { return dynamic_cast<Scene::Title*>(s) != nullptr; }},
+        {"title", MakeTitle, 3601, [](Framework::SceneBase* s) { return dynamic_cast<Scene::Demo*>(s) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SceneRun run(c.make);
+        for (int frame = 0; frame < c.lastFrame; ++frame)
+            ASSERT_EQ(run.Frame(), run.scene) << c.name << " frame " << frame;
+        EXPECT_TRUE(c.isNext(run.Frame())) << c.name;
+    }
+}
+
+// What moves with the screen size and what does not, on 800x600 and 512x384.
+TEST(FrontendLayout, BothScreenSizes)
+{
+    struct Case {
+        Framework::SceneBase* (*make)();
+        bool small;
+        std::vector<std::string> lines; // each must be in the scene's first frame
+    };
+    const Case cases[] = {
+        {MakeLogo, false, {"DrawRect 0 0 800 600 #FFFFFF 1", "DrawImage 272 172 ?#0 0"}},
+        {MakeLogo, true, {"DrawRect 0 0 512 384 #FFFFFF 1", "DrawImage 128 64 ?#0 0"}},
+        {MakeTrailer, false, {"DrawImageStretched 0 0 800 600 ?#0 0", "DrawText 30 60 #FFFFFF", "DrawText 30 335 #FFFFFF"}},
+        {MakeTrailer, true, {"DrawImageStretched 0 0 512 384 ?#0 0", "DrawText 10 40 #FFFFFF", "DrawText 10 315 #FFFFFF"}},
+        {MakeTitle, false, {"DrawImageStretched 0 0 800 600 ?#0 0", "SetBlendMode BlendNone 0\nDrawImage 544 440 ?#0 1",
+                            "SetBlendMode BlendAlpha 64\nDrawImage 576 480 ?#0 1", "DrawImage 576 520 ?#0 1"}},
+        {MakeTitle, true, {"DrawImageStretched 0 0 512 384 ?#0 0", "DrawImage 256 264 ?#0 1", "DrawImage 288 304 ?#0 1",
+                           "DrawImage 288 344 ?#0 1"}},
+        {MakeCredit, false, {"DrawImage 288 216 ?#0 0"}},
+        {MakeCredit, true, {"DrawImage 0 0 ?#0 0"}},
+    };
+    // The catalogue as loading leaves it, with no handles behind it (other tests may have loaded it).
+    using Framework::ImageSlot;
+    struct Saved {
+        ImageSlot* slots;
+        int n;
+        ImageSlot copy[4];
+    } saved[] = {{Framework::logo, 1, {}}, {Framework::moon, 1, {}}, {Framework::title, 1, {}},
+                 {Framework::menu, 4, {}}, {Framework::credit, 1, {}}};
+    for (Saved& s : saved)
+        for (int k = 0; k < s.n; ++k) {
+            s.copy[k] = s.slots[k];
+            s.slots[k].handle = 0;
+        }
+    for (ImageSlot& m : Framework::menu)
+        m.width = 256;
+
+    for (const Case& c : cases) {
+        SceneRun run(c.make, {}, c.small);
+        run.Frame();
+        EXPECT_NE(run.last.find("SetBrightness 0 0 0\n"), std::string::npos) << run.last;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(run.last.find(line), std::string::npos) << line << " in\n" << run.last;
+    }
+    for (Saved& s : saved)
+        for (int k = 0; k < s.n; ++k)
+            s.slots[k] = s.copy[k];
 }
