@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "game/moving_object.h"
+
+namespace {
+
+// A bare moving object with the shared rules opened up.
+class Probe : public Game::MovingObject {
+public:
+    int Init() override { return 0; }
+    int Update() override { return 0; }
+    int Draw() override { return 0; }
+    using MovingObject::ApplyFloor;
+    using MovingObject::ApplyWalls;
+};
+
+TEST(PlayField, BothScreenSizes)
+{
+    Game::SetPlayField(true);
+    EXPECT_EQ(Game::FieldWidth, 320);
+    EXPECT_EQ(Game::FieldBottom, 382);
+    EXPECT_EQ(Game::FieldOffsetX, 64);
+    EXPECT_EQ(Game::FieldOffsetY, 1);
+    Game::SetPlayField(false);
+    EXPECT_EQ(Game::FieldWidth, 480);
+    EXPECT_EQ(Game::FieldBottom, 574);
+    EXPECT_EQ(Game::FieldOffsetX, 160);
+    EXPECT_EQ(Game::FieldOffsetY, 2);
+}
+
+TEST(MovingObject, WallsClampToTheLimitKeepingTheFraction)
+{
+    Game::SetPlayField(false);
+    struct Case {
+        int width;
+        std::int32_t x, expectedX;
+        bool clamped;
+    };
+    const Case cases[] = {
+        {30, (14 << 8) | 0x40, (15 << 8) | 0x40, true},   // left of the left limit
+        {30, (15 << 8) | 0xFF, (15 << 8) | 0xFF, false},  // on the left limit
+        {30, (465 << 8) | 0x80, (465 << 8) | 0x80, false}, // on the right limit
+        {30, (466 << 8) | 0x01, (465 << 8) | 0x01, true},  // past the right limit
+        {31, (14 << 8), (15 << 8), true},                  // half = 31 / 2 = 15
+        {30, -1, (15 << 8) | 0xFF, true},                  // pixel -1
+    };
+    for (const Case& c : cases) {
+        Probe probe;
+        probe.width = c.width;
+        probe.x = c.x;
+        EXPECT_EQ(probe.ApplyWalls(), c.clamped) << "x " << c.x;
+        EXPECT_EQ(probe.x, c.expectedX) << "x " << c.x;
+    }
+}
+
+TEST(MovingObject, FloorPutsBackOnlyWhenThePixelRowPassesIt)
+{
+    Game::SetPlayField(false);
+    Probe probe;
+    probe.y = (574 << 8) | 0xFF;
+    probe.vy = 300;
+    EXPECT_FALSE(probe.ApplyFloor());
+    EXPECT_FALSE(probe.grounded);
+    EXPECT_EQ(probe.vy, 300);
+
+    probe.y = (575 << 8) | 0x2C;
+    EXPECT_TRUE(probe.ApplyFloor());
+    EXPECT_EQ(probe.y, (574 << 8) | 0x2C);
+    EXPECT_EQ(probe.vy, 0);
+    EXPECT_TRUE(probe.grounded);
+}
+
+TEST(MovingObject, PixelsRoundDown)
+{
+    EXPECT_EQ(Game::PixelOf(-1), -1);
+    EXPECT_EQ(Game::PixelOf(-256), -1);
+    EXPECT_EQ(Game::PixelOf(-257), -2);
+    EXPECT_EQ(Game::PixelOf(255), 0);
+    EXPECT_EQ(Game::SnapToPixel(-1, -3), -3 * 256 + 0xFF);
+}
+
+} // namespace
