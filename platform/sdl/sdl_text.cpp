@@ -1,0 +1,292 @@
+#include "platform/sdl/sdl_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+#include <fontconfig/fontconfig.h>
+
+namespace Platform {
+
+namespace {
+
+// Glyph images kept between strings; past this many they are all dropped and made again on demand.
+constexpr std::size_t GlyphLimit = 3000;
+
+// One code point from UTF-8 at `text[i]`, advancing i; a broken sequence gives U+FFFD for one byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& i)
+{
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = cp << 6 | (byte(i + k) & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+// For a glyph the font lacks: the East Asian wide ranges take a full cell.
+bool WideByDefault(char32_t ch)
+{
+    if (ch >= 0xFF61 && ch <= 0xFFDC)
+        return false; // half-width katakana and hangul
+    return ch >= 0x1100;
+}
+
+struct FontFile {
+    std::string path;
+    int index = 0;
+    std::string family;
+};
+
+// Asks fontconfig for `name`; with `exact` the match must carry that family name, since fontconfig
+// quietly hands back some other font for a name it does not know.
+bool MatchFont(const char* name, bool exact, FontFile& out)
+{
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    if (!pattern)
+        return false;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return false;
+    bool ok = false;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcChar8* family = nullptr;
+        bool named = !exact;
+        std::string first;
+        for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+            const char* f = reinterpret_cast<const char*>(family);
+            if (n == 0)
+                first = f;
+            if (strcasecmp(f, name) == 0)
+                named = true;
+        }
+        if (named) {
+            int index = 0;
+            FcPatternGetInteger(match, FC_INDEX, 0, &index);
+            out = {reinterpret_cast<const char*>(file), index, first};
+            ok = true;
+        }
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+} // namespace
+
+bool SdlText::Open(SDL_Renderer* target)
+{
+    Close();
+    renderer = target;
+    if (TTF_Init() != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "SDL_ttf failed to start: %s", TTF_GetError());
+        return false;
+    }
+    ttfStarted = true;
+    if (!FcInit()) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "fontconfig failed to start; no text");
+        return false;
+    }
+    FontFile file;
+    if (!MatchFont("IPAGothic", true, file) && !MatchFont("IPAexGothic", true, file) &&
+        !MatchFont("monospace:lang=ja", false, file)) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No Japanese gothic font found (install fonts-ipafont-gothic); no text");
+        return false;
+    }
+    if (strcasecmp(file.family.c_str(), "IPAGothic") != 0)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "IPAGothic not found, using %s", file.family.c_str());
+    // SDL_ttf sizes at 72 dpi, so 16 points is 16 pixels.
+    font = TTF_OpenFontIndex(file.path.c_str(), LineHeight, file.index);
+    if (!font) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot open font %s: %s", file.path.c_str(), TTF_GetError());
+        return false;
+    }
+    SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Font %s (%s), height %d, ascent %d", file.family.c_str(),
+                   file.path.c_str(), TTF_FontHeight(font), TTF_FontAscent(font));
+    return true;
+}
+
+void SdlText::Close()
+{
+    for (Entry& e : entries) {
+        if (e.texture)
+            SDL_DestroyTexture(e.texture);
+        e = Entry{};
+    }
+    index.clear();
+    DropGlyphs();
+    if (font)
+        TTF_CloseFont(font);
+    font = nullptr;
+    if (ttfStarted)
+        TTF_Quit();
+    ttfStarted = false;
+    renderer = nullptr;
+}
+
+void SdlText::DropGlyphs()
+{
+    for (auto& [ch, glyph] : glyphs)
+        if (glyph.surface)
+            SDL_FreeSurface(glyph.surface);
+    glyphs.clear();
+}
+
+void SdlText::Draw(int x, int y, SDL_Color colour, SDL_BlendMode mode, std::uint8_t alpha, const char* utf8)
+{
+    if (!font || !renderer || !utf8 || !*utf8)
+        return;
+    Entry& entry = Lookup(utf8);
+    if (!entry.texture)
+        return;
+    SDL_SetTextureColorMod(entry.texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(entry.texture, alpha);
+    SDL_SetTextureBlendMode(entry.texture, mode);
+    SDL_Rect dst{x, y, entry.width, entry.height};
+    SDL_RenderCopy(renderer, entry.texture, nullptr, &dst);
+}
+
+SdlText::Entry& SdlText::Lookup(std::string_view text)
+{
+    if (auto it = index.find(text); it != index.end()) {
+        Entry& hit = entries[it->second];
+        hit.lastUse = ++useClock;
+        return hit;
+    }
+    // Miss: take a free entry, else the least recently drawn one.
+    int victim = 0;
+    for (int i = 0; i < CacheSize; ++i) {
+        if (!entries[i].used) {
+            victim = i;
+            break;
+        }
+        if (entries[i].lastUse < entries[victim].lastUse)
+            victim = i;
+    }
+    Entry& entry = entries[victim];
+    if (entry.used) {
+        index.erase(std::string_view(entry.text));
+        if (entry.texture)
+            SDL_DestroyTexture(entry.texture);
+        entry.texture = nullptr;
+    }
+    entry.text.assign(text);
+    entry.used = true;
+    entry.lastUse = ++useClock;
+    Rasterise(entry);
+    index.emplace(std::string_view(entry.text), victim);
+    return entry;
+}
+
+const SdlText::Glyph& SdlText::GlyphFor(char32_t ch)
+{
+    if (auto it = glyphs.find(ch); it != glyphs.end())
+        return it->second;
+    Glyph glyph;
+    int advance = 0;
+    if (TTF_GlyphIsProvided32(font, ch) && TTF_GlyphMetrics32(font, ch, nullptr, nullptr, nullptr, nullptr, &advance) == 0) {
+        glyph.cell = advance > HalfWidth ? FullWidth : HalfWidth;
+        glyph.offset = advance < glyph.cell ? (glyph.cell - advance) / 2 : 0;
+        if (ch != ' ' && ch != 0x3000) {
+            SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, ch, SDL_Color{255, 255, 255, 255});
+            if (rendered && rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                SDL_Surface* converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(rendered);
+                rendered = converted;
+            }
+            glyph.surface = rendered;
+        }
+    } else {
+        glyph.cell = WideByDefault(ch) ? FullWidth : HalfWidth;
+    }
+    return glyphs.emplace(ch, glyph).first->second;
+}
+
+void SdlText::Rasterise(Entry& entry)
+{
+    ++rasterCount;
+    entry.texture = nullptr;
+    entry.width = entry.height = 0;
+    if (glyphs.size() > GlyphLimit)
+        DropGlyphs();
+
+    // First pass: the grid's extent. Lines are LineHeight apart; a glyph image taller than that may
+    // hang below the last line.
+    std::string_view text = entry.text;
+    int lines = 1, lineWidth = 0, width = 0, tallest = LineHeight;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = NextCodePoint(text, i);
+        if (ch == '\n') {
+            ++lines;
+            lineWidth = 0;
+            continue;
+        }
+        if (ch < 0x20)
+            continue;
+        const Glyph& g = GlyphFor(ch);
+        lineWidth += g.cell;
+        width = std::max(width, lineWidth);
+        if (g.surface)
+            tallest = std::max(tallest, g.surface->h);
+    }
+    int height = (lines - 1) * LineHeight + tallest;
+    if (width == 0)
+        return;
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    // White everywhere, coverage in alpha: overlapping glyph edges keep the larger coverage.
+    SDL_FillRect(surface, nullptr, 0x00FFFFFF);
+    int penX = 0, penY = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t ch = NextCodePoint(text, i);
+        if (ch == '\n') {
+            penX = 0;
+            penY += LineHeight;
+            continue;
+        }
+        if (ch < 0x20)
+            continue;
+        const Glyph& g = GlyphFor(ch);
+        if (g.surface) {
+            int left = penX + g.offset;
+            for (int row = 0; row < g.surface->h && penY + row < height; ++row) {
+                auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(g.surface->pixels) +
+                                                                   row * g.surface->pitch);
+                auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                             (penY + row) * surface->pitch);
+                for (int col = 0; col < g.surface->w && left + col < width; ++col) {
+                    std::uint32_t a = src[col] >> 24;
+                    std::uint32_t& d = dst[left + col];
+                    if (a > d >> 24)
+                        d = a << 24 | 0x00FFFFFF;
+                }
+            }
+        }
+        penX += g.cell;
+    }
+    entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (entry.texture) {
+        entry.width = width;
+        entry.height = height;
+    }
+}
+
+} // namespace Platform

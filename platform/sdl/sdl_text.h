@@ -1,0 +1,68 @@
+// Text of the SDL backend: a fixed-pitch Japanese gothic through SDL2_ttf, laid out on a grid of
+// 8-pixel half-width and 16-pixel full-width cells, each string rendered once into a cached texture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace Platform {
+
+class SdlText {
+public:
+    static constexpr int CacheSize = 256;
+    static constexpr int LineHeight = 16;
+    static constexpr int HalfWidth = 8;
+    static constexpr int FullWidth = 16;
+
+    SdlText() = default;
+    ~SdlText() { Close(); }
+    SdlText(const SdlText&) = delete;
+    SdlText& operator=(const SdlText&) = delete;
+
+    // Finds and opens the font. False when no usable font exists; text is then left out.
+    bool Open(SDL_Renderer* renderer);
+    void Close();
+
+    // Draws white text modulated by `colour`, blended with `mode` and `alpha`.
+    void Draw(int x, int y, SDL_Color colour, SDL_BlendMode mode, std::uint8_t alpha, const char* utf8);
+
+    int RasterCount() const { return rasterCount; }
+
+private:
+    struct Entry {
+        std::string text;
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUse = 0;
+        bool used = false;
+    };
+    struct Glyph {
+        SDL_Surface* surface = nullptr; // white, alpha = coverage; null for a blank or missing glyph
+        int cell = HalfWidth;
+        int offset = 0; // centres a glyph whose advance is narrower than its cell
+    };
+
+    Entry& Lookup(std::string_view text);
+    void Rasterise(Entry& entry);
+    const Glyph& GlyphFor(char32_t ch);
+    void DropGlyphs();
+
+    SDL_Renderer* renderer = nullptr;
+    TTF_Font* font = nullptr;
+    bool ttfStarted = false;
+    int rasterCount = 0;
+    std::uint64_t useClock = 0;
+    std::array<Entry, CacheSize> entries;
+    // Keys view the text held by the entries.
+    std::unordered_map<std::string_view, int> index;
+    std::unordered_map<char32_t, Glyph> glyphs;
+};
+
+} // namespace Platform
