@@ -12,9 +12,11 @@
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"
+#include "game/player.h"
 #include "platform/record/record_backend.h"
 #include "scene/credit.h"
 #include "scene/demo.h"
+#include "scene/gameplay.h"
 #include "scene/logo.h"
 #include "scene/step_fade.h"
 #include "scene/title.h"
@@ -319,4 +321,28 @@ TEST(FrontendLayout, BothScreenSizes)
     for (Saved& s : saved)
         for (int k = 0; k < s.n; ++k)
             s.slots[k] = s.copy[k];
+}
+
+// The title's choice: the item reached by a move in the same frame is the one taken.
+TEST(TitleScene, ChoiceStartsTheChosenScene)
+{
+    constexpr int Up = 0x8, Down = 0x1, Z = 0x10;
+    struct Case {
+        int bits;      // down in frame 2 only
+        int character; // the game's character, or -1 for the staff roll
+    };
+    const Case cases[] = {{Z, 0}, {Down | Z, 1}, {Up | Z, -1}, {Up | Down | Z, -1}};
+    for (const Case& c : cases) {
+        SceneRun run(MakeTitle, {{2, c.bits, false}, {3, 0, false}});
+        run.Frame();
+        run.Frame();
+        Framework::SceneBase* next = run.Frame();
+        if (c.character < 0) {
+            EXPECT_NE(dynamic_cast<Scene::Credit*>(next), nullptr) << c.bits;
+        } else {
+            auto* game = dynamic_cast<Scene::GamePlay*>(next);
+            ASSERT_NE(game, nullptr) << c.bits;
+            EXPECT_EQ(game->player->character, c.character) << c.bits;
+        }
+    }
 }
