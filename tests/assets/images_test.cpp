@@ -1,0 +1,236 @@
+// The generated pictures: every row of the image table is present, decodes, has its exact size,
+// and its pixels follow the rules the drawing code relies on (hard magenta keys on sprites,
+// black behind additive effects, figures standing on their cells' lower edge).
+#include <SDL.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Kind { Sprite, Light, Picture }; // magenta key, black for additive drawing, full picture
+
+struct Row {
+    const char* name;
+    int across, down, cellWidth, cellHeight;
+    Kind kind;
+};
+
+const Row rows[] = {
+    {"title", 1, 1, 800, 600, Kind::Picture},  {"menu", 1, 4, 256, 32, Kind::Sprite},
+    {"logo", 1, 1, 256, 256, Kind::Picture},   {"shine", 1, 1, 800, 600, Kind::Picture},
+    {"shine_s", 1, 1, 512, 384, Kind::Picture}, {"credit", 1, 1, 512, 384, Kind::Picture},
+    {"moon", 1, 1, 800, 600, Kind::Picture},   {"toki", 8, 4, 32, 32, Kind::Sprite},
+    {"sylphie", 4, 4, 64, 64, Kind::Sprite},   {"mimi", 8, 4, 32, 32, Kind::Sprite},
+    {"kaede", 1, 4, 128, 64, Kind::Sprite},    {"weapon1", 1, 1, 64, 64, Kind::Sprite},
+    {"weapon2", 1, 2, 64, 32, Kind::Sprite},   {"weapon3", 6, 1, 32, 32, Kind::Sprite},
+    {"weapon4", 8, 2, 64, 64, Kind::Light},    {"dropmark", 1, 1, 32, 32, Kind::Sprite},
+    {"circle", 1, 1, 128, 128, Kind::Light},   {"circle2", 1, 1, 32, 32, Kind::Light},
+    {"star", 2, 2, 32, 32, Kind::Light},       {"bomb2", 8, 1, 64, 64, Kind::Sprite},
+    {"talk", 4, 8, 64, 32, Kind::Sprite},      {"sysmes", 1, 2, 256, 64, Kind::Light},
+};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+constexpr Rgb Magenta{255, 0, 255};
+constexpr Rgb Black{0, 0, 0};
+
+std::vector<unsigned char> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Decoded pixels of one image, as the game finds it: NAME.bmp, else the scrambled NAME.img.
+class Image {
+public:
+    Image(const fs::path& dir, const std::string& name)
+    {
+        std::vector<unsigned char> bytes = ReadBytes(dir / (name + ".bmp"));
+        if (bytes.empty()) {
+            bytes = ReadBytes(dir / (name + ".img"));
+            for (unsigned char& b : bytes) b = static_cast<unsigned char>(255 - b);
+            if (bytes.size() >= 2) bytes[0] = 'B', bytes[1] = 'M';
+        }
+        if (bytes.empty()) return;
+        SDL_Surface* raw = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+        if (!raw) return;
+        surface_.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
+        SDL_FreeSurface(raw);
+    }
+    bool Loaded() const { return surface_ != nullptr; }
+    int Width() const { return surface_->w; }
+    int Height() const { return surface_->h; }
+    Rgb At(int x, int y) const
+    {
+        const auto* p = static_cast<const unsigned char*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    struct Free {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    std::unique_ptr<SDL_Surface, Free> surface_;
+};
+
+const fs::path imageDir = "Resource/image";
+
+const Row& RowNamed(const std::string& name)
+{
+    for (const Row& row : rows)
+        if (name == row.name) return row;
+    throw std::out_of_range(name);
+}
+
+TEST(Images, EveryRowDecodesAtItsExactSize)
+{
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        EXPECT_EQ(image.Width(), row.across * row.cellWidth);
+        EXPECT_EQ(image.Height(), row.down * row.cellHeight);
+    }
+}
+
+TEST(Images, AtLeastOneRowIsStoredScrambled)
+{
+    int scrambled = 0;
+    for (const Row& row : rows) {
+        const std::vector<unsigned char> bytes = ReadBytes(imageDir / (std::string(row.name) + ".img"));
+        if (bytes.size() > 2 && bytes[0] == 255 - 'B' && bytes[1] == 255 - 'M') ++scrambled;
+    }
+    EXPECT_GE(scrambled, 1);
+    EXPECT_FALSE(fs::exists(imageDir / "title.bmp")) << "title.bmp would shadow the scrambled title.img";
+}
+
+// Sprites: a pixel is exact magenta or a colour well away from it, so the key never leaves a
+// pink fringe. Effects drawn additively stand on black. Every cell holds something.
+TEST(Images, CellsAreKeyedAndNoneIsEmpty)
+{
+    for (const Row& row : rows) {
+        if (row.kind == Kind::Picture) continue;
+        SCOPED_TRACE(row.name);
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        const Rgb key = row.kind == Kind::Sprite ? Magenta : Black;
+        int nearMagenta = 0;
+        for (int cell = 0; cell < row.across * row.down; ++cell) {
+            const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+            int painted = 0;
+            for (int y = y0; y < y0 + row.cellHeight; ++y)
+                for (int x = x0; x < x0 + row.cellWidth; ++x) {
+                    const Rgb c = image.At(x, y);
+                    if (c == key) continue;
+                    ++painted;
+                    if (std::abs(c.r - 255) <= 60 && c.g <= 60 && std::abs(c.b - 255) <= 60) ++nearMagenta;
+                }
+            EXPECT_GT(painted, 0) << "cell " << cell << " is empty";
+            EXPECT_EQ(image.At(x0, y0), key) << "cell " << cell << " does not stand on its key colour";
+        }
+        EXPECT_EQ(nearMagenta, 0);
+    }
+}
+
+// The play screen is drawn with the colour key on: a magenta pixel would show as a hole.
+TEST(Images, PicturesHaveNoKeyColouredHoles)
+{
+    for (const Row& row : rows) {
+        if (row.kind != Kind::Picture) continue;
+        SCOPED_TRACE(row.name);
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        int holes = 0;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) holes += image.At(x, y) == Magenta;
+        EXPECT_EQ(holes, 0);
+    }
+}
+
+// Figures are drawn with their foot line on the cell's lower edge: a figure that ends higher
+// floats above the floor.
+TEST(Images, FiguresStandOnTheLowerEdgeOfTheirCells)
+{
+    struct Standing {
+        const char* name;
+        std::vector<int> cells;
+    };
+    const Standing standing[] = {
+        {"toki", {8, 9, 10, 11}}, {"sylphie", {0, 1, 2, 3, 8, 9, 10, 11}}, {"mimi", {21}}, {"bomb2", {1, 2, 3}}};
+    for (const Standing& s : standing) {
+        const Row& row = RowNamed(s.name);
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded()) << row.name;
+        for (int cell : s.cells) {
+            const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+            int lowest = -1;
+            for (int y = y0; y < y0 + row.cellHeight; ++y)
+                for (int x = x0; x < x0 + row.cellWidth; ++x)
+                    if (!(image.At(x, y) == Magenta)) lowest = y - y0;
+            EXPECT_GE(lowest, row.cellHeight - 3) << row.name << " cell " << cell;
+        }
+    }
+}
+
+// The held weapon turns about its grip in the lower-right corner; its tip is in the upper left.
+TEST(Images, HeldWeaponRunsFromLowerRightToUpperLeft)
+{
+    const Image image(imageDir, "weapon1");
+    ASSERT_TRUE(image.Loaded());
+    auto paintedNear = [&](int cx, int cy) {
+        for (int y = cy - 4; y <= cy + 4; ++y)
+            for (int x = cx - 4; x <= cx + 4; ++x)
+                if (x >= 0 && y >= 0 && x < 64 && y < 64 && !(image.At(x, y) == Magenta)) return true;
+        return false;
+    };
+    EXPECT_TRUE(paintedNear(59, 59));
+    EXPECT_TRUE(paintedNear(8, 8));
+    EXPECT_FALSE(paintedNear(59, 4));
+    EXPECT_FALSE(paintedNear(4, 59));
+}
+
+fs::path SelfDir()
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::current_path() : self.parent_path();
+}
+
+// Same sources, same bytes: two runs of the generator write identical pictures.
+TEST(Assetgen, WritesTheSamePicturesEveryRun)
+{
+    const fs::path generator = SelfDir() / "assetgen";
+    ASSERT_TRUE(fs::exists(generator)) << generator;
+    const fs::path base = fs::temp_directory_path() / ("assetgen_images_" + std::to_string(::getpid()));
+    const fs::path runs[2] = {base / "a", base / "b"};
+    for (const fs::path& out : runs) {
+        const std::string command = "'" + generator.string() + "' '" + out.string() + "' >/dev/null 2>&1";
+        std::system(command.c_str()); // sounds are checked elsewhere; only the pictures matter here
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string file = std::string(row.name) + ".bmp";
+        if (!fs::exists(runs[0] / "image" / file)) file = std::string(row.name) + ".img";
+        const std::vector<unsigned char> first = ReadBytes(runs[0] / "image" / file);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(first == ReadBytes(runs[1] / "image" / file));
+    }
+    fs::remove_all(base);
+}
+
+} // namespace
