@@ -50,16 +50,6 @@ void StampKaede(cairo_t* cr, double x, double y, double s, int phase, int rim)
     Stamp(cr, x, y, s, 128, 64, rim, [&](cairo_t* c) { DrawKaede(c, phase); });
 }
 
-// A soft dark patch that keeps words readable over the picture.
-void Shade(cairo_t* cr, double x, double y, double w, double h, double alpha, double feather)
-{
-    for (int i = 0; i < 8; ++i) {
-        const double f = feather * (1 - i / 8.0);
-        RoundRect(cr, x - f, y - f, w + 2 * f, h + 2 * f, f + 4);
-        Fill(cr, Hex(0x03040f), alpha / 8);
-    }
-}
-
 void Garland(cairo_t* cr, double x0, double x1, double y, double sag, double s)
 {
     cairo_move_to(cr, x0, y);
@@ -254,8 +244,18 @@ void DrawMoon(Picture& pic)
     Snowfall(cr, rng, 560, 0, 240, 600, 70, 0.6);
     Snowfall(cr, rng, 0, 350, 560, 250, 40, 0.6);
     Snowfall(cr, rng, 0, 0, 560, 350, 30, 0.25);
-    // a quiet, darker band behind the story lines
-    Shade(cr, 30, 60, 530, 290, 0.35, 24);
+    // a quiet, darker sky behind the story lines
+    cairo_save(cr);
+    cairo_translate(cr, 295, 205);
+    cairo_scale(cr, 1.0, 0.62);
+    cairo_pattern_t* v = cairo_pattern_create_radial(0, 0, 60, 0, 0, 400);
+    cairo_pattern_add_color_stop_rgba(v, 0, 0.01, 0.015, 0.06, 0.45);
+    cairo_pattern_add_color_stop_rgba(v, 0.6, 0.01, 0.015, 0.06, 0.3);
+    cairo_pattern_add_color_stop_rgba(v, 1, 0.01, 0.015, 0.06, 0);
+    cairo_set_source(cr, v);
+    cairo_paint(cr);
+    cairo_pattern_destroy(v);
+    cairo_restore(cr);
 }
 
 void DrawTitle(Picture& pic)
