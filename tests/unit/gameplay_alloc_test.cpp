@@ -1,0 +1,91 @@
+// Frames of play allocate nothing: every object and pool is made with the scene. This file replaces
+// the global allocation functions of the test program with counting ones.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "framework/application.h"
+#include "game/drop.h"
+#include "game/player.h"
+#include "platform/record/record_backend.h"
+#include "scene/gameplay.h"
+
+namespace {
+std::atomic<long> allocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+// Both characters, steering, jumping, swinging and throwing through a crowded game and past its end.
+TEST(GamePlayAllocations, FramesAllocateNothing)
+{
+    for (int character = 0; character < 2; ++character) {
+        Platform::RecordBackend backend(nullptr, 7u);
+        Platform::InstallBackend(&backend);
+        delete[] Framework::app->input;
+        Framework::app->input = nullptr;
+        Framework::app->Reset();
+        Framework::app->input = new Framework::InputControl[1];
+        Framework::app->invincibility = true;
+
+        auto* game = new Scene::GamePlay();
+        game->player->character = character;
+        game->player->Init();
+        game->spawnInterval = game->spawnCountdown = 10; // a launch every 10 frames from the start
+
+        const long before = allocations.load();
+        for (int frame = 0; frame < 6000; ++frame) {
+            if (frame == 5000) {
+                Framework::app->invincibility = false;
+                game->player->life = 1;
+            }
+            // Left and right in turns, with a button pressed every few frames.
+            int bits = (frame / 90) % 2 ? 0x2 : 0x4;
+            if (frame % 7 == 0)
+                bits |= 0x10;
+            if (frame % 5 == 0)
+                bits |= 0x20;
+            if (frame % 11 == 0)
+                bits |= 0x8;
+            Framework::app->input->Update(bits);
+            Framework::SceneBase* next = game->Update();
+            game->Draw();
+            ++game->frameCount;
+            ++Framework::app->frameCount;
+            ASSERT_EQ(next, game) << "frame " << frame;
+        }
+        EXPECT_EQ(allocations.load() - before, 0) << "character " << character;
+        EXPECT_GT(game->dropPool->launchCount, 400);
+        EXPECT_FALSE(game->player->active) << "the run reaches the game over";
+
+        delete game;
+        delete[] Framework::app->input;
+        Framework::app->input = nullptr;
+        Platform::InstallBackend(nullptr);
+    }
+}
+
+} // namespace
