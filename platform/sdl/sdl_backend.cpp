@@ -370,9 +370,13 @@ void SdlBackend::PresentFrame()
 // most of it, otherwise the largest fit, smoothed; black bars keep the aspect either way.
 void SdlBackend::ShowCanvas()
 {
+    // The window's size, asked with no target set: the software renderer answers with the target's.
+    SDL_SetRenderTarget(renderer, nullptr);
     int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
+    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) {
+        SDL_SetRenderTarget(renderer, canvas);
         return;
+    }
     double fit = std::min(static_cast<double>(outW) / screenWidth, static_cast<double>(outH) / screenHeight);
     double whole = std::floor(fit);
     bool integer = whole >= 1.0 && whole / fit >= IntegerScaleMinShare;
@@ -384,7 +388,6 @@ void SdlBackend::ShowCanvas()
         SDL_SetTextureScaleMode(canvas, integer ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
         canvasNearest = integer;
     }
-    SDL_SetRenderTarget(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, canvas, nullptr, &dst);

@@ -27,6 +27,8 @@ public:
     // For pixel tests: draw with the software renderer straight into `target` (no window, no sound,
     // no controllers). The caller keeps the surface; EndPlatform releases everything else.
     int InitForSurface(SDL_Surface* target);
+    // The game's window, once InitPlatform has opened it.
+    SDL_Window* Window() const { return window; }
     // How many strings the text cache has rasterised so far.
     int TextRasterCount() const { return text.RasterCount(); }
 
