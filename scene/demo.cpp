@@ -16,9 +16,9 @@ using Framework::app;
 // The back story, seven pages. Every step differs, so at most one caption appears a frame.
 const Caption CaptionTable[CaptionCount] = {
     // page 1: the two peoples
-    {0, 0, true, "一つ、人間（にんげん）"},
+    {0, 0, true, "片や、人間（にんげん）"},
     {1, 1, false, "――命は短いが、数と知恵で大地の9割を治める者たち。"},
-    {3, 2, false, "そしてもう一つの民、魔族（まぞく）"},
+    {3, 2, false, "それに相対するのが、魔族（まぞく）"},
     {4, 3, false, "――魔力にすぐれ、人の100倍を生きるという者たち。"},
     {6, 4, false, "相容れぬふたつの種族は、はるか昔から"},
     {7, 5, false, "果てることのない争いを、今なお続けている。"},
