@@ -35,6 +35,9 @@ Application::~Application()
 
 void Application::Reset()
 {
+    delete currentScene;
+    delete frameTimer;
+    delete[] input;
     Application fresh;
     *this = fresh;
 }
