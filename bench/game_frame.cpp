@@ -1,24 +1,31 @@
-// One crowded frame of play (128 drops, 32 effects, 10 weapons live) on the record backend with its
-// output discarded: the game's own cost of Update and of Draw.
+// One crowded frame of play (128 drops, 32 effects, 10 weapons live): on the record backend with its
+// output discarded, the game's own cost of Update and of Draw; on the SDL software renderer (drawing
+// into an 800x600 surface, run from the build folder that holds Resource/), the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdlib>
+
+#include <SDL.h>
 
 #include "framework/application.h"
+#include "framework/image_catalogue.h"
 #include "game/drop.h"
 #include "game/effect.h"
 #include "game/player.h"
 #include "game/weapon.h"
 #include "platform/record/record_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "scene/gameplay.h"
 
 namespace {
 
 class CrowdedGame {
 public:
-    CrowdedGame() : backend(nullptr, 1u)
+    // Plays on the given backend, or on a record backend that writes nothing.
+    explicit CrowdedGame(Platform::Backend* platform = nullptr) : backend(nullptr, 1u)
     {
-        Platform::InstallBackend(&backend);
+        Platform::InstallBackend(platform ? platform : &backend);
         delete[] Framework::app->input;
         Framework::app->input = nullptr;
         Framework::app->Reset();
@@ -153,6 +160,43 @@ void CrowdedDraw(benchmark::State& state)
         crowd.game->Draw();
 }
 BENCHMARK(CrowdedDraw)->Unit(benchmark::kMicrosecond);
+
+// Clear, Update, Draw and present on the software renderer, as the frame loop runs them.
+void CrowdedFrameSoftware(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888);
+    Platform::SdlBackend sdl;
+    if (!surface || sdl.InitForSurface(surface) != 0) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    Platform::InstallBackend(&sdl);
+    Platform::SetTransparentColor(255, 0, 255);
+    int count = 0;
+    for (int row = 0; row < Framework::ImageRowCount; ++row) {
+        if (Framework::LoadImageEntry(row, count) != 0) {
+            state.SkipWithError("Resource/ missing: run from the build folder");
+            return;
+        }
+    }
+    {
+        CrowdedGame crowd(&sdl);
+        state.counters["live"] = crowd.Live();
+        for (auto _ : state) {
+            Platform::ClearScreen();
+            crowd.Frame();
+            crowd.game->Draw();
+            Platform::PresentFrame();
+            state.PauseTiming();
+            crowd.Restore();
+            state.ResumeTiming();
+        }
+    }
+    sdl.EndPlatform();
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(CrowdedFrameSoftware)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
