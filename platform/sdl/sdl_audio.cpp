@@ -232,6 +232,7 @@ struct SdlAudio::Impl {
     std::atomic<int> request{NoRequest};
     std::atomic<int> requestLoops{1};
     std::atomic<int> hookVolume{MIX_MAX_VOLUME};
+    std::atomic<bool> paused{false}; // the game is in the background: hold the music where it is
     const Sequence* playing = nullptr;
     bool playingLoops = false;
     std::size_t nextEvent = 0;
@@ -309,6 +310,10 @@ void SdlAudio::Impl::Send(const MidiEvent& e)
 // The audio thread: take a pending start or halt, then render in pieces that end on event times.
 void SdlAudio::Impl::Render(Uint8* stream, int len)
 {
+    if (paused.load()) {
+        std::memset(stream, 0, std::size_t(len));
+        return;
+    }
     const int asked = request.exchange(NoRequest);
     if (asked == HaltRequest) {
         fluid_synth_all_notes_off(synth, -1); // let the last notes ring out
@@ -537,6 +542,20 @@ void SdlAudio::HaltMusic(int handle)
     if (impl->mixMusicPlaying == handle) {
         Mix_HaltMusic();
         impl->mixMusicPlaying = -1;
+    }
+}
+
+void SdlAudio::Pause(bool pause)
+{
+    if (!impl->open)
+        return;
+    impl->paused.store(pause);
+    if (pause) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    } else {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
     }
 }
 

@@ -24,6 +24,8 @@ public:
     void StartMusic(int handle, int playType);
     void HaltMusic(int handle);
     void SetMusicVolume(int volume);
+    // While the game waits in the background, music and effects hold where they are.
+    void Pause(bool pause);
 
 private:
     struct Impl;

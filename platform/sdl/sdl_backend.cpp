@@ -461,11 +461,16 @@ int SdlBackend::PumpMessages()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
-    // In the background the game stands still: wait here until the window is back or closed.
-    while (window && !quitRequested && (!focused || minimised)) {
-        if (!SDL_WaitEvent(&event))
-            break;
-        HandleEvent(event);
+    // In the background the game stands still, its sound too: wait here until the window is back
+    // or closed.
+    if (window && !quitRequested && (!focused || minimised)) {
+        audio.Pause(true);
+        while (window && !quitRequested && (!focused || minimised)) {
+            if (!SDL_WaitEvent(&event))
+                break;
+            HandleEvent(event);
+        }
+        audio.Pause(false);
     }
     return quitRequested ? 1 : 0;
 }

@@ -112,6 +112,18 @@ void SdlInput::HandleEvent(const SDL_Event& event)
     case SDL_KEYUP:
         if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
             keys[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
+        if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            for (const KeyBit& k : keyBits)
+                if (k.key == event.key.keysym.scancode)
+                    tappedKeyBits |= 1 << k.bit;
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (pad && event.cbutton.which == padId) {
+            for (const PadBit& p : padBits)
+                if (p.button == event.cbutton.button)
+                    tappedPadBits |= 1 << p.bit;
+        }
         break;
     case SDL_CONTROLLERDEVICEADDED:
         OpenFirstPad();
@@ -130,17 +142,26 @@ void SdlInput::HandleEvent(const SDL_Event& event)
     }
 }
 
-void SdlInput::ReleaseAllKeys() { keys.fill(false); }
+void SdlInput::ReleaseAllKeys()
+{
+    keys.fill(false);
+    tappedKeyBits = 0;
+    tappedPadBits = 0;
+}
 
-int SdlInput::Read(int which) const
+int SdlInput::Read(int which)
 {
     int bits = 0;
     if (which & KeyboardFlag) {
+        bits |= tappedKeyBits;
+        tappedKeyBits = 0;
         for (const KeyBit& k : keyBits)
             if (keys[k.key])
                 bits |= 1 << k.bit;
     }
     if ((which & FirstPadFlag) && pad) {
+        bits |= tappedPadBits;
+        tappedPadBits = 0;
         for (const PadBit& p : padBits)
             if (SDL_GameControllerGetButton(pad, p.button))
                 bits |= 1 << p.bit;

@@ -19,7 +19,9 @@ public:
     void ReleaseAllKeys();
 
     // Bits 0..3 Down, Left, Right, Up; bits 4..11 buttons 1..8. `which`: 4096 keyboard, 1 first pad.
-    int Read(int which) const;
+    // A key or pad button that went down and up again since the last read still counts as down
+    // for this read, so a quick tap between two frames is never lost.
+    int Read(int which);
     // `key` in DirectInput scan-code numbering (1 = Escape).
     bool IsKeyDown(int key) const;
 
@@ -27,6 +29,8 @@ private:
     void OpenFirstPad();
 
     std::array<bool, SDL_NUM_SCANCODES> keys{};
+    int tappedKeyBits = 0; // bits whose key went down since the last read
+    int tappedPadBits = 0; // bits whose pad button went down since the last read
     bool controllersStarted = false;
     SDL_GameController* pad = nullptr;
     SDL_JoystickID padId = -1;

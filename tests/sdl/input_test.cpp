@@ -55,6 +55,17 @@ TEST_F(Input, KeysCombineAndEscapeIsSeparate)
     EXPECT_NE(backend.IsKeyDown(Platform::KeyEscape), 0);
 }
 
+// A key that goes down and up between two frames still reaches the game, for exactly one read.
+TEST_F(Input, AQuickTapIsSeenOnce)
+{
+    Key(SDL_SCANCODE_Z, true);
+    Key(SDL_SCANCODE_Z, false);
+    backend.PumpMessages();
+    EXPECT_EQ(backend.ReadPadInput(Platform::PadKeyboardAndFirstPad), 0x10);
+    backend.PumpMessages();
+    EXPECT_EQ(backend.ReadPadInput(Platform::PadKeyboardAndFirstPad), 0);
+}
+
 TEST_F(Input, ClosingTheWindowIsReported)
 {
     EXPECT_EQ(backend.PumpMessages(), 0);
