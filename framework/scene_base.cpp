@@ -20,7 +20,7 @@ SceneBase* SceneBase::Run()
 
 void SceneBase::FadeIn() const
 {
-    const int b = frameCount * 8 > 255 ? 255 : frameCount * 8;
+    const int b = frameCount >= 32 ? 255 : frameCount * 8; // 8 x 32 = 256 would be one past white
     Platform::SetBrightness(b, b, b);
 }
 
