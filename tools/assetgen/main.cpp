@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -21,5 +24,8 @@ int main(int argc, char** argv)
     bool ok = Assetgen::WriteImages(out / "image");
     ok = Assetgen::WriteSounds(out / "sound") && ok;
     ok = Assetgen::WriteMusic(out / "sound") && ok;
+    // Let Cairo and fontconfig drop their caches, so a leak checker sees only our own memory.
+    cairo_debug_reset_static_data();
+    FcFini();
     return ok ? 0 : 1;
 }
