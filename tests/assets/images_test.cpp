@@ -204,6 +204,59 @@ TEST(Images, HeldWeaponRunsFromLowerRightToUpperLeft)
     EXPECT_FALSE(paintedNear(4, 59));
 }
 
+// White words stand on some pictures at fixed places; under them the picture must stay dark and
+// calm. The box is in the picture's own pixels (on the small screen the picture is stretched
+// to 512x384 but the words are not, so there they cover a larger part of it).
+struct Calm {
+    double meanLuminance;
+    double brightShare; // pixels brighter than a lit window's glow, per pixel of the box
+};
+
+Calm Measure(const Image& image, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    int bright = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = image.At(x, y);
+            const double luminance = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+            sum += luminance;
+            bright += luminance > 160;
+        }
+    const double pixels = double(x1 - x0) * (y1 - y0);
+    return {sum / pixels, bright / pixels};
+}
+
+// The story and the demo lines: x 10-505, y 30-352 on the large screen; x 10-474, y 30-331 of
+// the small one, which is x 15-741, y 47-517 of the stretched picture.
+TEST(Images, StoryAndDemoWordsStandOnDarkSky)
+{
+    const Image image(imageDir, "moon");
+    ASSERT_TRUE(image.Loaded());
+    const int boxes[2][4] = {{10, 30, 505, 352}, {15, 47, 742, 518}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(testing::Message() << "box " << b[0] << "," << b[1] << "-" << b[2] << "," << b[3]);
+        const Calm calm = Measure(image, b[0], b[1], b[2], b[3]);
+        EXPECT_LT(calm.meanLuminance, 40);
+        EXPECT_LT(calm.brightShare, 0.005); // stars and flakes only: no moon, no lit roofs
+    }
+}
+
+// The unchosen menu items are drawn at a quarter strength: x 576-800, y 440-552 on the large
+// screen; on the small one x 288-512, y 264-376, which is x 450-800, y 412-587 of the picture.
+TEST(Images, TitleMenuCornerIsDark)
+{
+    const Image image(imageDir, "title");
+    ASSERT_TRUE(image.Loaded());
+    const int boxes[2][4] = {{544, 430, 800, 560}, {450, 412, 800, 588}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(testing::Message() << "box " << b[0] << "," << b[1] << "-" << b[2] << "," << b[3]);
+        const Calm calm = Measure(image, b[0], b[1], b[2], b[3]);
+        EXPECT_LT(calm.meanLuminance, 40);
+        EXPECT_LT(calm.brightShare, 0.005);
+    }
+}
+
 fs::path SelfDir()
 {
     std::error_code error;

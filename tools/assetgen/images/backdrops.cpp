@@ -126,6 +126,37 @@ void Snowman(cairo_t* cr, double x, double groundY, double s)
     }
 }
 
+// The title's lower-right corner: a hill between the moon and us, so its face is in shadow.
+// Moonlight catches only its crest; a few firs stand dark against the sky on top.
+void ShadowHill(cairo_t* cr, Rng& rng)
+{
+    auto crest = [cr] {
+        cairo_move_to(cr, 232, 610);
+        cairo_curve_to(cr, 290, 520, 330, 430, 420, 402);
+        cairo_curve_to(cr, 520, 372, 660, 392, 810, 378);
+    };
+    for (double x : {668.0, 712.0, 748.0, 790.0})
+        FirTree(cr, x, 392 - (x - 668) * 0.1, 56 + std::fmod(x, 37.0), Hex(0x10173a), false);
+    crest();
+    cairo_line_to(cr, 810, 610);
+    cairo_close_path(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 380, 0, 600);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.09, 0.11, 0.26);
+    cairo_pattern_add_color_stop_rgb(g, 0.25, 0.05, 0.065, 0.17);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.03, 0.04, 0.11);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    crest();
+    Stroke(cr, Hex(0x8c9ee0), 2, 0.7);
+    // a few cold glints in the snow, too faint to disturb the words
+    for (int i = 0; i < 26; ++i) {
+        const double x = rng.Uniform(420, 800), y = rng.Uniform(420, 600);
+        Circle(cr, x, y, rng.Uniform(0.5, 1.1));
+        Fill(cr, Hex(0x9fb2ff), rng.Uniform(0.15, 0.35));
+    }
+}
+
 // The play screen: the field (a snowy night above a town), a candy-striped frame, and a dark
 // panel on the right with plates behind the figures the game writes there.
 struct PlayLayout {
@@ -230,34 +261,36 @@ void DrawPlayScreen(Picture& pic, const PlayLayout& L, std::uint32_t seed)
 void DrawShine(Picture& pic) { DrawPlayScreen(pic, {800, 600, 160, 2, 480, 576}, 7); }
 void DrawShineSmall(Picture& pic) { DrawPlayScreen(pic, {512, 384, 64, 1, 320, 383}, 7); }
 
+// The story and the demo write white lines over this picture at fixed pixel positions on both
+// screens, while the picture itself is stretched to 512x384 on the small one. In picture
+// coordinates the words then cover x 10-505, y 30-352 on the large screen and x 15-745,
+// y 45-518 on the small one: that whole block stays dark and calm. The moon keeps to the strip
+// right of x 745, the roofs stay below y 520, and only the right-hand fir rises higher.
 void DrawMoon(Picture& pic)
 {
     Pen cr(pic.Whole());
     Rng rng(31);
-    NightSky(cr, 0, 0, 800, 600, Hex(0x04061a), Hex(0x26336c));
-    Stars(cr, rng, 0, 0, 800, 460, 260, 0.8);
-    Moon(cr, 680, 125, 52);
-    SnowBank(cr, rng, -10, 810, 500, 600, Hex(0x3a4a86), Hex(0x2a3570));
-    Town(cr, rng, 0, 800, 568, 1.25, Hex(0x1b2048), 0.6);
-    FirTree(cr, 610, 572, 110, Hex(0x1f5a44), true);
-    SnowBank(cr, rng, -10, 810, 566, 600, Hex(0xe6eeff), Hex(0xaebde8));
-    Snowfall(cr, rng, 560, 0, 240, 600, 70, 0.6);
-    Snowfall(cr, rng, 0, 350, 560, 250, 40, 0.6);
-    Snowfall(cr, rng, 0, 0, 560, 350, 30, 0.25);
-    // a quiet, darker sky behind the story lines
-    cairo_save(cr);
-    cairo_translate(cr, 295, 205);
-    cairo_scale(cr, 1.0, 0.62);
-    cairo_pattern_t* v = cairo_pattern_create_radial(0, 0, 60, 0, 0, 400);
-    cairo_pattern_add_color_stop_rgba(v, 0, 0.01, 0.015, 0.06, 0.45);
-    cairo_pattern_add_color_stop_rgba(v, 0.6, 0.01, 0.015, 0.06, 0.3);
-    cairo_pattern_add_color_stop_rgba(v, 1, 0.01, 0.015, 0.06, 0);
-    cairo_set_source(cr, v);
-    cairo_paint(cr);
-    cairo_pattern_destroy(v);
-    cairo_restore(cr);
+    NightSky(cr, 0, 0, 800, 600, Hex(0x03051a), Hex(0x1e2960));
+    Stars(cr, rng, 0, 0, 800, 540, 150, 0.45); // faint where the words go
+    Stars(cr, rng, 750, 0, 50, 380, 22, 0.9);
+    Snowfall(cr, rng, 0, 0, 745, 520, 28, 0.18);
+    // a small, high moon in the corner, its light held close so it stays off the words
+    Glow(cr, 772, 46, 78, Hex(0xfff0c0), 0.28);
+    Moon(cr, 772, 46, 25);
+    Sparkle(cr, 784, 118, 6, White, 0.8);
+    // a far ridge, the sleeping town beneath it, then the snow in front
+    SnowBank(cr, rng, -10, 810, 548, 600, Hex(0x2e3d78), Hex(0x222d62));
+    Town(cr, rng, 0, 730, 580, 0.55, Hex(0x1b2048), 0.55);
+    FirTree(cr, 770, 578, 196, Hex(0x1f5a44), true);
+    Snowman(cr, 694, 586, 1.15);
+    SnowBank(cr, rng, -10, 810, 572, 600, Hex(0xe6eeff), Hex(0xaebde8));
+    Snowfall(cr, rng, 748, 0, 52, 600, 24, 0.6);
+    Snowfall(cr, rng, 0, 520, 745, 80, 30, 0.55);
 }
 
+// The menu stands at the lower right: x 544-800, y 430-560 on the large screen, and, with the
+// picture stretched to 512x384, over x 400-800, y 406-594 of it on the small one. A dark hill in
+// the moon's shadow fills that corner so the faint, unchosen items read against calm night.
 void DrawTitle(Picture& pic)
 {
     Pen cr(pic.Whole());
@@ -265,14 +298,14 @@ void DrawTitle(Picture& pic)
     NightSky(cr, 0, 0, 800, 600, Hex(0x060920), Hex(0x34407e));
     Stars(cr, rng, 0, 0, 800, 480, 320, 0.9);
     Moon(cr, 650, 265, 64);
-    // distant town and the snowy hill the cast stands on
+    // distant town, the shadowed hill on the right, and the snowy hill the cast stands on
     SnowBank(cr, rng, -10, 810, 470, 600, Hex(0x3b4c88), Hex(0x27336c));
     Town(cr, rng, 0, 800, 515, 1.0, Hex(0x1a1f46), 0.6);
-    cairo_move_to(cr, -10, 600);
+    ShadowHill(cr, rng);
+    cairo_move_to(cr, -10, 610);
     cairo_line_to(cr, -10, 520);
-    cairo_curve_to(cr, 150, 490, 380, 500, 520, 545);
-    cairo_curve_to(cr, 600, 570, 700, 585, 810, 590);
-    cairo_line_to(cr, 810, 600);
+    cairo_curve_to(cr, 140, 488, 300, 490, 368, 522);
+    cairo_curve_to(cr, 400, 542, 418, 572, 430, 610);
     cairo_close_path(cr);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 500, 0, 600);
     cairo_pattern_add_color_stop_rgb(g, 0, 0.92, 0.95, 1.0);
@@ -280,9 +313,9 @@ void DrawTitle(Picture& pic)
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    FirTree(cr, 70, 528, 190, Hex(0x236b4a), true);
-    Present(cr, 20, 530, 30, 22, Red, Gold);
-    Present(cr, 104, 528, 26, 18, Hex(0x4a8cf0), Snow);
+    FirTree(cr, 62, 528, 190, Hex(0x236b4a), true);
+    Present(cr, 12, 530, 30, 22, Red, Gold);
+    Present(cr, 96, 526, 26, 18, Hex(0x4a8cf0), Snow);
 
     // Santa's sleigh crossing the moon
     StampKaede(cr, 540, 205, 1.25, 1, 2);
@@ -291,20 +324,20 @@ void DrawTitle(Picture& pic)
     SylphiePose sp;
     sp.throwing = true;
     sp.face = Face::Happy;
-    StampSylphie(cr, 385, 530, 2.7, sp, 3);
+    StampSylphie(cr, 318, 520, 2.5, sp, 3);
     TokiPose tp;
     tp.armFront = 1.4;
     tp.armBack = -2.5;
     tp.face = Face::Happy;
     tp.scarf = 1.0;
     tp.hair = 0.4;
-    StampToki(cr, 225, 516, 5.0, tp, 3);
+    StampToki(cr, 190, 514, 4.7, tp, 3);
     struct Drop {
         double x, y, s;
         int kind;
     };
-    const Drop drops[] = {{480, 350, 2.6, 0}, {130, 330, 2.2, 1}, {330, 300, 2.0, 2}, {505, 505, 2.3, 3},
-                          {40, 420, 1.8, 1}};
+    const Drop drops[] = {{470, 345, 2.5, 0}, {118, 320, 2.1, 1}, {318, 290, 2.0, 2}, {572, 368, 1.9, 3},
+                          {34, 410, 1.7, 1}};
     for (const Drop& d : drops) {
         MimiPose m;
         if (d.kind == 1) { m.armsUp = true; m.face = Face::Happy; m.earLeft = -0.5; m.earRight = 0.5; }
@@ -312,7 +345,10 @@ void DrawTitle(Picture& pic)
         if (d.kind == 3) { m.face = Face::Wink; m.mouthOpen = true; }
         StampMimi(cr, d.x, d.y, d.s, m, 2);
     }
-    Snowfall(cr, rng, 0, 0, 800, 600, 140, 0.55);
+    // snow falls thick over the sky and the cast, thin over the menu's corner
+    Snowfall(cr, rng, 0, 0, 800, 400, 110, 0.55);
+    Snowfall(cr, rng, 0, 400, 400, 200, 30, 0.55);
+    Snowfall(cr, rng, 400, 400, 400, 200, 14, 0.2);
 
     // the name of the game
     for (int i = 0; i < 3; ++i) Glow(cr, 250 + i * 150, 150, 180, Hex(0x8aa8ff), 0.12);
@@ -324,15 +360,6 @@ void DrawTitle(Picture& pic)
                  Align::Centre, 0.4);
     Sparkle(cr, 118, 62, 12, Gold);
     Sparkle(cr, 690, 140, 10, White);
-
-    // a calm, dark corner for the menu
-    cairo_pattern_t* v = cairo_pattern_create_radial(690, 500, 40, 690, 500, 250);
-    cairo_pattern_add_color_stop_rgba(v, 0, 0.01, 0.02, 0.08, 0.7);
-    cairo_pattern_add_color_stop_rgba(v, 0.5, 0.01, 0.02, 0.08, 0.5);
-    cairo_pattern_add_color_stop_rgba(v, 1, 0.01, 0.02, 0.08, 0);
-    cairo_set_source(cr, v);
-    cairo_paint(cr);
-    cairo_pattern_destroy(v);
 }
 
 void DrawCredit(Picture& pic)

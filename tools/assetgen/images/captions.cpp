@@ -30,7 +30,8 @@ void DrawMenu(Picture& pic)
         Stroke(cr, Gold, 1.6);
         StarPath(cr, 19, 16, 7, 3, 5);
         Fill(cr, Gold);
-        OutlinedText(cr, Gothic, 17, 34, 22.5, items[k], White, Ink, 0, Align::Left, 0.5);
+        // bold white on a dark rim: the unchosen items are drawn at a quarter strength
+        OutlinedText(cr, Gothic, 18, 34, 23, items[k], White, Ink, 1.6, Align::Left, 1.1);
     }
     pic.Harden();
 }
