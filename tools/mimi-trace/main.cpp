@@ -83,6 +83,9 @@ int main(int argc, char** argv)
 
     // Without --ini every setting takes its default; the game's own Mimi.ini is never read here.
     Framework::app->configPathOverride = iniPath ? iniPath : "";
+    // --frames 0: the window is closed before the first frame, so only start-up and shut-down run.
+    if (frames == 0)
+        Framework::app->running = false;
     const int status = Framework::WinMain();
     std::fflush(stdout);
     return status;
