@@ -3,17 +3,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"
 #include "game/player.h"
 #include "platform/record/record_backend.h"
+#include "record_fixture.h"
 #include "scene/credit.h"
 #include "scene/demo.h"
 #include "scene/gameplay.h"
@@ -344,5 +348,60 @@ TEST(TitleScene, ChoiceStartsTheChosenScene)
             ASSERT_NE(game, nullptr) << c.bits;
             EXPECT_EQ(game->player->character, c.character) << c.bits;
         }
+    }
+}
+
+// A file that cannot be loaded ends the program after the frame that tried it: that frame is still
+// drawn and presented, nothing after it is loaded, the file is named and the status is a failure.
+TEST(FrontendLoading, MissingFileEndsTheRunAfterItsFrame)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        std::vector<std::string> removed; // under Resource/
+        int frames;                       // frames run, the failing one included
+        std::string lastLoad;             // the last load call of the run
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"image/moon.bmp", "image/moon.img"}, 7, "LoadImageDivided Resource/image/moon.img 1 1 1 800 600 -1",
+         "mimi: cannot load the picture \"moon\" from Resource/image/moon.bmp or Resource/image/moon.img\n"},
+        {{"sound/coin03.wav"}, 28, "LoadSound Resource/sound/coin03.wav -1",
+         "mimi: cannot load the sound Resource/sound/coin03.wav\n"},
+    };
+    const fs::path home = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("mimi-loading-" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(home / "Resource", dir / "Resource", fs::copy_options::recursive);
+        for (const std::string& file : c.removed)
+            fs::remove(dir / "Resource" / file);
+        fs::current_path(dir);
+        int status = 0;
+        std::string trace, errors;
+        {
+            RecordFixture record;
+            testing::internal::CaptureStderr();
+            status = Framework::WinMain();
+            errors = testing::internal::GetCapturedStderr();
+            trace = record.Trace();
+        }
+        fs::current_path(home);
+        fs::remove_all(dir);
+
+        EXPECT_NE(status, 0) << c.lastLoad;
+        EXPECT_EQ(errors, c.message);
+        const std::string lastFrame = "frame " + std::to_string(c.frames - 1) + "\n";
+        const size_t at = trace.find(lastFrame);
+        ASSERT_NE(at, std::string::npos) << trace;
+        EXPECT_EQ(trace.find("frame " + std::to_string(c.frames) + "\n"), std::string::npos) << c.lastLoad;
+        const std::string tail = trace.substr(at);
+        // the failing load is the last one; its frame still shows the figure and is presented
+        const size_t load = tail.find(c.lastLoad + "\n");
+        ASSERT_NE(load, std::string::npos) << tail;
+        EXPECT_EQ(tail.find("\nLoad", load), std::string::npos) << tail;
+        EXPECT_EQ(tail.find("\nCreateImage", load), std::string::npos) << tail;
+        EXPECT_NE(tail.find("\"Now Loading... "), std::string::npos) << tail;
+        EXPECT_TRUE(tail.ends_with("PresentFrame\nEndPlatform\n")) << tail;
     }
 }
