@@ -54,8 +54,9 @@ TEST(FrameTimer, FirstFrameClosesAOneFrameSecond)
         f.clock.now = t;
         ASSERT_TRUE(app->IsFrameDue());
         ++frames;
-        if (t < 6000)
+        if (t < 6000) {
             EXPECT_EQ(app->fps, 1) << t;
+        }
     }
     EXPECT_EQ(app->fps, 63); // the frame that closes a window is counted in it
 }
