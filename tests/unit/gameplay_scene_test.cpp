@@ -1,6 +1,7 @@
 #include "scene/gameplay.h"
 
 #include "game/drop.h"
+#include "game/hit_check.h"
 #include "game/player.h"
 #include "game/santa.h"
 #include "game/weapon.h"
@@ -90,6 +91,103 @@ TEST_F(GamePlayTest, LaunchCurve)
     }
     EXPECT_EQ(firstLaunch, 119);
     EXPECT_TRUE(game->player->active);
+}
+
+// The launch timer near frame 60 and with the drop pool full: a due launch waits for frame 60,
+// and a launch into a full pool is lost but still restarts the countdown.
+TEST_F(GamePlayTest, LaunchWaitsForFrame60AndAFullPoolLosesIt)
+{
+    struct Case {
+        int frame;     // the scene frame in which the countdown is due
+        int countdown; // before that frame's Update
+        bool fullPool;
+        int launches;       // drops launched by that frame
+        int countdownAfter; // 119 is the interval from frame 0 to 179
+    };
+    const Case cases[] = {
+        {30, 1, false, 0, 0},
+        {59, 0, false, 0, -1}, // overdue, but too early: the countdown runs on below 0
+        {60, 1, false, 1, 119},
+        {60, -5, false, 1, 119},
+        {60, 1, true, 0, 119},
+    };
+    for (const Case& c : cases) {
+        Framework::app->invincibility = true;
+        Start(0);
+        for (int i = 0; i < c.frame; ++i)
+            Frame();
+        if (c.fullPool) {
+            // Every slot taken by a drop frozen in its attack pose high in the field.
+            for (Game::DropObj& d : game->dropPool->objects) {
+                d.Init();
+                d.x = 30 << 8;
+                d.attackTimer = 1000;
+            }
+        }
+        game->spawnCountdown = c.countdown;
+        const int launched = game->dropPool->launchCount;
+        Frame();
+        EXPECT_EQ(game->dropPool->launchCount - launched, c.launches) << "frame " << c.frame << " full " << c.fullPool;
+        EXPECT_EQ(game->spawnCountdown, c.countdownAfter) << "frame " << c.frame << " full " << c.fullPool;
+    }
+}
+
+// Knock-outs in one frame ring the coin once and add their points, whoever's weapon made them.
+// After game over nothing is tested: a drop's attack box still live in the pool knocks out
+// nothing and the score stands.
+TEST_F(GamePlayTest, KnockOutsScoreOnceAFrameOnlyWhileThePlayerIsAlive)
+{
+    struct Case {
+        bool alive;
+        int score, hitCount, coins;
+        const char* rate;
+    };
+    const Case cases[] = {
+        {true, 350, 2, 1, "DrawText 650 190 #FFFFFF \"       (50%)\""},
+        {false, 0, 0, 0, "DrawText 650 190 #FFFFFF \"       ( 0%)\""},
+    };
+    for (const Case& c : cases) {
+        Start(0);
+        for (int i = 0; i < 70; ++i)
+            Frame();
+        if (!c.alive)
+            game->player->Die();
+        // Drop 2, frozen in its attack pose at (300, 300) px, opens its box 50 px ahead of it;
+        // drops 0 and 1, frozen too, stand inside that box.
+        Game::DropObj* d = game->dropPool->objects;
+        for (int i = 0; i < 3; ++i) {
+            d[i].Init();
+            d[i].attackTimer = 10;
+        }
+        d[2].x = 300 << 8;
+        d[2].y = 300 << 8;
+        game->player->weapons->Spawn(Game::WeaponAttackBox, &d[2]);
+        Game::WeaponObj* attack = nullptr;
+        for (Game::WeaponObj& w : game->player->weapons->objects) {
+            if (w.active && w.kind == Game::WeaponAttackBox)
+                attack = &w;
+        }
+        ASSERT_NE(attack, nullptr);
+        attack->hitOffsetX = 0; // where its Update puts the box
+        attack->hitOffsetY = 8;
+        const Game::HitBox box = Game::WeaponHitBox(*attack);
+        const int values[] = {100, 250};
+        for (int i = 0; i < 2; ++i) {
+            d[i].x = (box.left + box.width / 2) << 8;
+            d[i].y = (box.top + box.height) << 8;
+            d[i].value = values[i];
+        }
+        game->dropPool->launchCount = 4;
+        ClearTrace();
+        Frame(0, true);
+        EXPECT_EQ(game->score, c.score) << "alive " << c.alive;
+        EXPECT_EQ(game->hitCount, c.hitCount) << "alive " << c.alive;
+        EXPECT_EQ(TraceOf("StartSound coin03.wav").size(), static_cast<size_t>(c.coins)) << "alive " << c.alive;
+        EXPECT_EQ(d[0].active, !c.alive);
+        EXPECT_EQ(d[1].active, !c.alive);
+        EXPECT_TRUE(d[2].active) << "its own box does not reach it";
+        EXPECT_EQ(TraceOf("DrawText 650 190"), std::vector<std::string>{c.rate}) << "alive " << c.alive;
+    }
 }
 
 TEST_F(GamePlayTest, DamageOncePerFrameAndNotDuringTheCooldown)
