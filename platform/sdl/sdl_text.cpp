@@ -103,8 +103,10 @@ bool SdlText::Open(SDL_Renderer* target)
         return false;
     }
     FontFile file;
-    if (!MatchFont("IPAGothic", true, file) && !MatchFont("IPAexGothic", true, file) &&
-        !MatchFont("monospace:lang=ja", false, file)) {
+    const bool found = MatchFont("IPAGothic", true, file) || MatchFont("IPAexGothic", true, file) ||
+                       MatchFont("monospace:lang=ja", false, file);
+    FcFini(); // the font's file is all we need from fontconfig
+    if (!found) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No Japanese gothic font found (install fonts-ipafont-gothic); no text");
         return false;
     }
