@@ -59,7 +59,9 @@ bool DecodesToSheet(const void* bytes, size_t size, int across, int down, int ce
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (!rw)
         return false;
-    SDL_Surface* surface = IMG_Load_RW(rw, 1);
+    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
+    SDL_Surface* surface = IMG_isBMP(rw) ? IMG_LoadBMP_RW(rw) : nullptr;
+    SDL_RWclose(rw);
     if (!surface)
         return false;
     const bool fits = surface->w >= across * cellWidth && surface->h >= down * cellHeight;

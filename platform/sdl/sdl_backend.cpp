@@ -678,7 +678,8 @@ int SdlBackend::LoadSheet(SDL_RWops* rw, const char* what, int cellCount, int ac
                     declaredH);
         return -1;
     }
-    SDL_Surface* loaded = IMG_Load_RW(rw, 0);
+    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
+    SDL_Surface* loaded = IMG_isBMP(rw) ? IMG_LoadBMP_RW(rw) : nullptr;
     if (!loaded) {
         SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Image %s: %s", what, IMG_GetError());
         return -1;
