@@ -1,0 +1,183 @@
+// sdl_drive: an LD_PRELOAD library that drives the real game on SDL's dummy video driver, where no
+// keyboard exists. It counts the frames the game presents (SDL_RenderPresent) and, between frames,
+// pushes key events the way a keyboard would; it can end the run with a window close, and it writes
+// what it saw. Settings come from the environment:
+//   SDL_DRIVE_SCRIPT=FILE   keys from a script in mimi-trace's input format ("FRAME KEY..." lines;
+//                           from that presented frame on exactly these keys are down)
+//   SDL_DRIVE_RANDOM=SEED   random keys (arrows, Z X C A S D Q W; never Escape), held 1..40 frames
+//   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window)
+//   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames, per-frame present times, then "frames N"
+#include <SDL.h>
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Step {
+    long frame;
+    unsigned keys; // bit k: Keys[k] down
+};
+
+const SDL_Scancode Keys[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP,
+                             SDL_SCANCODE_Z,    SDL_SCANCODE_X,    SDL_SCANCODE_C,     SDL_SCANCODE_A,
+                             SDL_SCANCODE_S,    SDL_SCANCODE_D,    SDL_SCANCODE_Q,     SDL_SCANCODE_W,
+                             SDL_SCANCODE_ESCAPE};
+const char* const KeyNames[][2] = {{"Down", nullptr},  {"Left", nullptr},  {"Right", nullptr}, {"Up", nullptr},
+                                   {"Button1", "Z"},   {"Button2", "X"},   {"Button3", "C"},   {"Button4", "A"},
+                                   {"Button5", "S"},   {"Button6", "D"},   {"Button7", "Q"},   {"Button8", "W"},
+                                   {"Escape", nullptr}};
+constexpr int KeyCount = 13;
+
+struct Driver {
+    std::vector<Step> script;
+    size_t nextStep = 0;
+    bool random = false;
+    std::mt19937 rng;
+    long holdUntil = 0;
+    long quitAfter = -1;
+    std::FILE* report = nullptr;
+    long frames = 0;
+    unsigned down = 0;
+    std::vector<std::uint64_t> presentTimes; // ns since the first present
+    std::uint64_t firstPresent = 0;
+
+    Driver()
+    {
+        if (const char* path = std::getenv("SDL_DRIVE_SCRIPT"))
+            LoadScript(path);
+        if (const char* seed = std::getenv("SDL_DRIVE_RANDOM")) {
+            random = true;
+            rng.seed(static_cast<unsigned>(std::strtoul(seed, nullptr, 10)));
+        }
+        if (const char* n = std::getenv("SDL_DRIVE_FRAMES"))
+            quitAfter = std::strtol(n, nullptr, 10);
+        if (const char* path = std::getenv("SDL_DRIVE_REPORT"))
+            report = std::fopen(path, "w");
+        presentTimes.reserve(1 << 16);
+    }
+
+    ~Driver()
+    {
+        if (!report)
+            return;
+        for (size_t i = 1; i < presentTimes.size(); ++i)
+            std::fprintf(report, "interval %zu %.3f\n", i, (presentTimes[i] - presentTimes[i - 1]) / 1e6);
+        std::fprintf(report, "frames %ld\n", frames);
+        std::fclose(report);
+    }
+
+    void LoadScript(const char* path)
+    {
+        std::FILE* file = std::fopen(path, "r");
+        if (!file) {
+            std::fprintf(stderr, "sdl_drive: cannot read %s\n", path);
+            std::exit(3);
+        }
+        char line[512];
+        while (std::fgets(line, sizeof line, file)) {
+            if (char* hash = std::strchr(line, '#'))
+                *hash = '\0';
+            char* word = std::strtok(line, " \t\r\n");
+            if (!word)
+                continue;
+            Step step{std::strtol(word, nullptr, 10), 0};
+            while ((word = std::strtok(nullptr, " \t\r\n"))) {
+                int k = 0;
+                while (k < KeyCount && std::strcmp(word, KeyNames[k][0]) != 0 &&
+                       !(KeyNames[k][1] && std::strcmp(word, KeyNames[k][1]) == 0))
+                    ++k;
+                if (k == KeyCount) {
+                    std::fprintf(stderr, "sdl_drive: unknown key %s in %s\n", word, path);
+                    std::exit(3);
+                }
+                step.keys |= 1u << k;
+            }
+            script.push_back(step);
+        }
+        std::fclose(file);
+    }
+
+    void Push(Uint32 type, int k)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = Keys[k];
+        event.key.keysym.sym = SDL_GetKeyFromScancode(Keys[k]);
+        event.key.windowID = 0;
+        SDL_PushEvent(&event);
+    }
+
+    void SetKeys(unsigned wanted)
+    {
+        for (int k = 0; k < KeyCount; ++k) {
+            const unsigned bit = 1u << k;
+            if ((down & bit) != (wanted & bit))
+                Push(wanted & bit ? SDL_KEYDOWN : SDL_KEYUP, k);
+        }
+        down = wanted;
+    }
+
+    // Runs after the game presented frame `frames`; the game reads the events before its next frame.
+    void AfterPresent()
+    {
+        const std::uint64_t now = SDL_GetPerformanceCounter() * 1000000000ull / SDL_GetPerformanceFrequency();
+        if (frames == 0)
+            firstPresent = now;
+        presentTimes.push_back(now - firstPresent);
+        ++frames;
+        if (report && frames % 1000 == 0) {
+            long pages = 0, resident = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                    resident = 0;
+                std::fclose(statm);
+            }
+            std::fprintf(report, "rss %ld %ld\n", frames, resident * 4);
+            std::fflush(report);
+        }
+        if (!script.empty()) {
+            unsigned wanted = down;
+            while (nextStep < script.size() && script[nextStep].frame <= frames)
+                wanted = script[nextStep++].keys;
+            SetKeys(wanted);
+        } else if (random && frames >= holdUntil) {
+            // Mostly one or two keys, sometimes none; arrows and the eight buttons only.
+            unsigned wanted = 0;
+            const int n = static_cast<int>(rng() % 3);
+            for (int i = 0; i < n; ++i)
+                wanted |= 1u << (rng() % 12);
+            SetKeys(wanted);
+            holdUntil = frames + 1 + static_cast<long>(rng() % 40);
+        }
+        if (quitAfter >= 0 && frames == quitAfter) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }
+};
+
+Driver& TheDriver()
+{
+    static Driver driver;
+    return driver;
+}
+
+} // namespace
+
+extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    using Present = void (*)(SDL_Renderer*);
+    static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    real(renderer);
+    TheDriver().AfterPresent();
+}
