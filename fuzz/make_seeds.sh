@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Writes starting inputs for the three fuzz targets into OUT/{ini,image,input_script}.
+#   bash fuzz/make_seeds.sh OUT
+# Image inputs start with one byte that picks the storage (0: NAME.bmp, 1: plain NAME.img,
+# 2: scrambled NAME.img) and the cell grid; the rest is a picture file, made here with ImageMagick in
+# the forms SDL2_image reads: BMP of 1, 4, 8, 16, 24 and 32 bits, RLE, top-down, and PNG.
+set -euo pipefail
+out=$1
+mkdir -p "$out/ini" "$out/image" "$out/input_script"
+
+printf '[Window]\nSmallWindow=1\nFullScreen=0\n[Draw]\nHardware=0\nFpsControl=2\n[Sound]\nBgmVolume=-40\nSeVolume=999999999999\n' >"$out/ini/full"
+printf '[draw]\r\nfpscontrol = 3 ; comment\r\n  continued\r\n[Debug]\r\nInvincibility=+1\r\nLog=1\r\n' >"$out/ini/crlf"
+printf '\xef\xbb\xbf[Window]\nPositionX=-2147483649\nPositionY=  12abc\n=5\n[\nGraphicDevice\n' >"$out/ini/odd"
+
+printf '# comment\n0\n40 Button1\n41\n120 Right Button2\n' >"$out/input_script/plain"
+printf '0 Up Down Left Right\r\n5 Z X C A S D Q W\r\n6 Escape # out\r\n2147483647\n' >"$out/input_script/all"
+printf '10 Button1\n9\n' >"$out/input_script/backwards"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+convert -size 32x32 xc:magenta -fill '#3060c0' -draw 'circle 16,16 16,4' -fill white -draw 'point 3,3' "$work/base.png"
+i=0
+seed() { # GRID_AND_MODE_BYTE FILE
+  printf "\\x$(printf %02x "$1")" >"$out/image/seed$i"
+  cat "$2" >>"$out/image/seed$i"
+  i=$((i + 1))
+}
+convert "$work/base.png" BMP3:"$work/24.bmp"
+convert "$work/base.png" -type TrueColorAlpha BMP:"$work/32.bmp"
+convert "$work/base.png" -colors 16 -type Palette BMP3:"$work/4.bmp"
+convert "$work/base.png" -colors 200 -type Palette BMP3:"$work/8.bmp"
+convert "$work/base.png" -colors 200 -type Palette -compress RLE BMP3:"$work/rle8.bmp"
+convert "$work/base.png" -monochrome BMP3:"$work/1.bmp"
+convert "$work/base.png" -define bmp:subtype=RGB565 BMP:"$work/16.bmp"
+convert "$work/base.png" "$work/seed.png"
+for f in 24 32 4 8 rle8 1 16; do
+  seed 0 "$work/$f.bmp"   # NAME.bmp, one 32x32 cell
+  seed 2 "$work/$f.bmp"   # scrambled NAME.img
+done
+seed 1 "$work/24.bmp"     # plain NAME.img
+seed 0 "$work/seed.png"
+seed 12 "$work/24.bmp"    # asks for 2x2 cells of 32x32: too small a picture

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# A few seconds of each libFuzzer target (the ini reader, the loading of one picture, the input script
+# of mimi-trace), after replaying every input in fuzz/regressions. Configures its own small clang
+# build of just the fuzz targets in BUILD_DIR/fuzz-build; runs in the plain pass only (the targets
+# carry their own sanitizers).
+#   bash fuzz_smoke.sh BUILD_DIR SOURCE_DIR      (FUZZ_SECONDS: seconds per target, default 8)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+. "$source_dir/tests/scripts/lib/common.sh"
+if mimi_is_sanitized "$build"; then
+  echo "fuzz_smoke: runs in the plain pass only"
+  exit 77
+fi
+command -v clang++ >/dev/null || fail "clang++ is not installed (deps.sh lists clang)"
+seconds=${FUZZ_SECONDS:-8}
+fuzz="$build/fuzz-build"
+
+cmake -S "$source_dir" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF >"$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
+cmake --build "$fuzz" -j"$(nproc)" --target ini_fuzz image_fuzz input_script_fuzz >"$fuzz.build.log" 2>&1 ||
+  { tail -50 "$fuzz.build.log"; exit 1; }
+
+bash "$source_dir/fuzz/make_seeds.sh" "$fuzz/seeds"
+status=0
+for target in ini image input_script; do
+  mkdir -p "$fuzz/corpus/$target" "$fuzz/artifacts"
+  regressions=("$source_dir/fuzz/regressions/$target"/*)
+  if [ -e "${regressions[0]}" ]; then
+    if ! "$fuzz/${target}_fuzz" -timeout=5 "${regressions[@]}" >"$fuzz/$target.regressions.log" 2>&1; then
+      echo "FAIL: $target: a regression input fails again:"; tail -40 "$fuzz/$target.regressions.log"; status=1
+    fi
+  fi
+  log="$fuzz/$target.log"
+  if ! "$fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -print_final_stats=1 \
+      -artifact_prefix="$fuzz/artifacts/$target-" "$fuzz/corpus/$target" "$fuzz/seeds/$target" >"$log" 2>&1; then
+    echo "FAIL: $target: the fuzzer found a fault:"; grep -A30 -E "ERROR|timeout" "$log" | head -60; status=1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log")
+  echo "$target: ${runs:-?} executions in $seconds s, corpus $(ls "$fuzz/corpus/$target" | wc -l) inputs"
+done
+exit $status
