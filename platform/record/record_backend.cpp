@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include "platform/image_header.h"
+#include "platform/sound_file_check.h"
 
 namespace Platform {
 
@@ -284,6 +285,7 @@ int RecordBackend::LoadSound(const char* path, int, int)
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, WaveTruncation);
     if (SDL_LoadWAV(path, &spec, &buffer, &length)) {
         SDL_FreeWAV(buffer);
         sounds.push_back(FileName(path));
@@ -306,9 +308,9 @@ int RecordBackend::LoadMusicMem(const char* path)
 {
     std::vector<unsigned char> bytes;
     int handle = -1;
-    // Any readable Standard MIDI File is accepted, as in the game, where a missing synthesiser only
+    // Any complete Standard MIDI File is accepted, as in the game, where a missing synthesiser only
     // means silence.
-    if (ReadFile(path, bytes) && bytes.size() >= 14 && std::memcmp(bytes.data(), "MThd", 4) == 0) {
+    if (ReadFile(path, bytes) && MidiFileComplete(bytes.data(), bytes.size())) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }

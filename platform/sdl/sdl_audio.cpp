@@ -8,6 +8,7 @@
 // Without FluidSynth or a SoundFont we fall back to Mix_LoadMUS_RW (whatever MIDI player SDL2_mixer
 // has), and failing that the music is silent; a readable MIDI file always gets a handle.
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sound_file_check.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -449,6 +450,7 @@ int SdlAudio::LoadSound(const char* path, int buffers)
     if (!path) return -1;
     Impl::Sound sound;
     sound.buffers = std::clamp(buffers, 1, 16);
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, WaveTruncation); // a cut file is broken, not half a sound
     if (impl->open) {
         sound.chunk = Mix_LoadWAV(path);
         if (!sound.chunk) return -1;
@@ -499,7 +501,7 @@ int SdlAudio::LoadMusicMem(const char* path)
 {
     if (!path) return -1;
     Impl::Music music;
-    if (!ReadWholeFile(path, music.bytes) || music.bytes.size() < 4 || std::memcmp(music.bytes.data(), "MThd", 4) != 0)
+    if (!ReadWholeFile(path, music.bytes) || !MidiFileComplete(music.bytes.data(), music.bytes.size()))
         return -1;
     Sequence sequence;
     const bool parsed = ParseMidi(music.bytes, impl->sampleRate, sequence);
