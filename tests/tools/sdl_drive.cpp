@@ -4,7 +4,9 @@
 // what it saw. Settings come from the environment:
 //   SDL_DRIVE_SCRIPT=FILE   keys from a script in mimi-trace's input format ("FRAME KEY..." lines;
 //                           from that presented frame on exactly these keys are down)
-//   SDL_DRIVE_RANDOM=SEED   random keys (arrows, Z X C A S D Q W; never Escape), held 1..40 frames
+//   SDL_DRIVE_RANDOM=SEED   random keys (arrows, Z X C A S D Q W; never Escape), held 1..40 frames;
+//                           after the script's last line when both are given
+//   SDL_DRIVE_RANDOM_KEYS="NAME..."  the keys the random presses choose from
 //   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window)
 //   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames, per-frame present times, then "frames N"
 #include <SDL.h>
@@ -40,6 +42,7 @@ struct Driver {
     std::vector<Step> script;
     size_t nextStep = 0;
     bool random = false;
+    unsigned randomKeys = 0xFFFu;
     std::mt19937 rng;
     long holdUntil = 0;
     long quitAfter = -1;
@@ -57,6 +60,8 @@ struct Driver {
             random = true;
             rng.seed(static_cast<unsigned>(std::strtoul(seed, nullptr, 10)));
         }
+        if (const char* names = std::getenv("SDL_DRIVE_RANDOM_KEYS"))
+            randomKeys = ParseKeys(names, "SDL_DRIVE_RANDOM_KEYS") & 0xFFFu;
         if (const char* n = std::getenv("SDL_DRIVE_FRAMES"))
             quitAfter = std::strtol(n, nullptr, 10);
         if (const char* path = std::getenv("SDL_DRIVE_REPORT"))
@@ -85,24 +90,39 @@ struct Driver {
         while (std::fgets(line, sizeof line, file)) {
             if (char* hash = std::strchr(line, '#'))
                 *hash = '\0';
-            char* word = std::strtok(line, " \t\r\n");
-            if (!word)
+            if (std::strspn(line, " \t\r\n") == std::strlen(line))
                 continue;
-            Step step{std::strtol(word, nullptr, 10), 0};
-            while ((word = std::strtok(nullptr, " \t\r\n"))) {
-                int k = 0;
-                while (k < KeyCount && std::strcmp(word, KeyNames[k][0]) != 0 &&
-                       !(KeyNames[k][1] && std::strcmp(word, KeyNames[k][1]) == 0))
-                    ++k;
-                if (k == KeyCount) {
-                    std::fprintf(stderr, "sdl_drive: unknown key %s in %s\n", word, path);
-                    std::exit(3);
-                }
-                step.keys |= 1u << k;
-            }
+            char* rest = nullptr;
+            Step step{std::strtol(line, &rest, 10), 0};
+            step.keys = ParseKeys(rest, path);
             script.push_back(step);
         }
         std::fclose(file);
+    }
+
+    // Key names separated by blanks, as a bit set.
+    static unsigned ParseKeys(const char* text, const char* where)
+    {
+        unsigned keys = 0;
+        std::string rest = text;
+        size_t at = 0;
+        while (at < rest.size()) {
+            const size_t start = rest.find_first_not_of(" \t\r\n", at);
+            if (start == std::string::npos)
+                break;
+            const size_t end = std::min(rest.find_first_of(" \t\r\n", start), rest.size());
+            const std::string word = rest.substr(start, end - start);
+            int k = 0;
+            while (k < KeyCount && word != KeyNames[k][0] && !(KeyNames[k][1] && word == KeyNames[k][1]))
+                ++k;
+            if (k == KeyCount) {
+                std::fprintf(stderr, "sdl_drive: unknown key %s in %s\n", word.c_str(), where);
+                std::exit(3);
+            }
+            keys |= 1u << k;
+            at = end;
+        }
+        return keys;
     }
 
     void Push(Uint32 type, int k)
@@ -144,18 +164,19 @@ struct Driver {
             std::fprintf(report, "rss %ld %ld\n", frames, resident * 4);
             std::fflush(report);
         }
-        if (!script.empty()) {
+        if (nextStep < script.size()) {
             unsigned wanted = down;
             while (nextStep < script.size() && script[nextStep].frame <= frames)
                 wanted = script[nextStep++].keys;
             SetKeys(wanted);
+            holdUntil = frames + 1;
         } else if (random && frames >= holdUntil) {
-            // Mostly one or two keys, sometimes none; arrows and the eight buttons only.
+            // Mostly one or two keys, sometimes none, from the chosen ones (never Escape).
             unsigned wanted = 0;
             const int n = static_cast<int>(rng() % 3);
             for (int i = 0; i < n; ++i)
                 wanted |= 1u << (rng() % 12);
-            SetKeys(wanted);
+            SetKeys(wanted & randomKeys);
             holdUntil = frames + 1 + static_cast<long>(rng() % 40);
         }
         if (quitAfter >= 0 && frames == quitAfter) {
