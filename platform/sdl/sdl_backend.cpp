@@ -234,8 +234,13 @@ int SdlBackend::CreateWindowAndRenderer()
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No accelerated renderer (%s), drawing in software",
                         SDL_GetError());
     }
-    if (!renderer)
+    if (!renderer) {
+        // Software drawing shows its frames straight through the window system: SDL would otherwise
+        // put them on screen through OpenGL, which on X11 costs a quarter of a second at start and
+        // several times the drawing itself in every frame when the GL is a software one.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!renderer) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create a renderer: %s", SDL_GetError());
         return -1;
