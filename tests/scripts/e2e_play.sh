@@ -109,8 +109,9 @@ expect_unchanged() { # A B GEOMETRY MAX WHAT
 # words and figures where the panel puts them and nothing between them.
 check_play_frame() {
   local image=$1 what=$2
-  # Left of the field only the background is drawn (the FPS figure sits in the top 16 lines).
-  expect_close "$image" "$MIMI_WORK/shine.png" 150x540+0+20 0.02 "$what: background left of the field"
+  # Left of the field only the background is drawn, below Santa's sleigh (which may lean out of the
+  # field at the top) and above the floor.
+  expect_close "$image" "$MIMI_WORK/shine.png" 150x440+0+100 0.02 "$what: background left of the field"
   # The field shows the background apart from the sprites on it.
   expect_close "$image" "$MIMI_WORK/shine.png" 480x560+160+10 0.2 "$what: play field background"
   local row
@@ -129,6 +130,10 @@ logo=$(shot 1-logo)
 expect_changed "$logo" "$MIMI_WORK/title0.png" 800x600+0+0 20000 "the logo screen is not shown"
 tap z 1.0
 title=$(shot 2-title)
+# Software drawing reaches the screen without OpenGL (through it, every frame would cost several times more).
+if grep -qE 'swrast_dri|libGLX_mesa|llvmpipe' "/proc/$pid/maps"; then
+  fail "$run: the software renderer loaded OpenGL: $(grep -oE '[^ ]*(swrast_dri|libGLX_mesa)[^ ]*' "/proc/$pid/maps" | sort -u)"
+fi
 expect_close "$title" "$MIMI_WORK/title0.png" 800x600+0+0 0.03 "title with the first item chosen"
 expect_close "$title" "$MIMI_WORK/title0.png" 256x112+544+440 0.03 "menu cells at the bottom right"
 tap Down 0.5
@@ -152,14 +157,26 @@ tap z 0.2
 play0=$(shot 6-game0-play)
 check_play_frame "$play0" "character 0 in play"
 expect_changed "$start0" "$play0" 80x16+650+60 5 "play time does not advance"
-for i in $(seq 40); do
-  sleep 1
-  over=$(shot 7-game0-over)
-  # LIFE reads 0 at game over; the line below the banner asks for C.
-  [ "$(changed "$play0" "$over" 150x16+650+300)" -gt 0 ] && \
-    [ "$(changed "$over" "$MIMI_WORK/shine.png" 256x16+272+400)" -gt 100 ] && break
-done
+# Game over is when the play time stops.
+wait_game_over() { # NAME
+  local previous current i
+  previous=$(shot "$1-0")
+  for i in $(seq 45); do
+    sleep 1
+    current=$(shot "$1-$i")
+    if [ "$(changed "$previous" "$current" 150x16+650+60)" -eq 0 ]; then
+      echo "$current"
+      return
+    fi
+    rm -f "$previous"
+    previous=$current
+  done
+  fail "$run: no game over within 45 s"
+}
+over=$(wait_game_over 7-game0-over)
 check_play_frame "$over" "character 0 at game over"
+# LIFE no longer reads 3; the line below the banner asks for C.
+expect_changed "$play0" "$over" 150x16+650+300 5 "LIFE unchanged at game over"
 expect_changed "$over" "$MIMI_WORK/shine.png" 256x16+272+400 100 "no game-over line"
 sleep 1
 over2=$(shot 8-game0-over-later)
@@ -181,11 +198,8 @@ play1=$(shot 11-game1-play)
 check_play_frame "$play1" "character 1 in play"
 # The two characters differ on the floor where they stand.
 expect_changed "$play0" "$play1" 480x120+160+450 50 "the field looks the same with both characters"
-for i in $(seq 40); do
-  sleep 1
-  over=$(shot 12-game1-over)
-  [ "$(changed "$over" "$MIMI_WORK/shine.png" 256x16+272+400)" -gt 100 ] && break
-done
+over=$(wait_game_over 12-game1-over)
+expect_changed "$play1" "$over" 150x16+650+300 5 "LIFE unchanged at game over with character 1"
 expect_changed "$over" "$MIMI_WORK/shine.png" 256x16+272+400 100 "no game-over line with character 1"
 tap c 1.2
 
