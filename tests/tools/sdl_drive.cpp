@@ -8,10 +8,15 @@
 //                           after the script's last line when both are given
 //   SDL_DRIVE_RANDOM_KEYS="NAME..."  the keys the random presses choose from
 //   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window)
-//   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames, per-frame present times, then "frames N"
+//   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames; at the end "first_present_ns T" (the
+//                           wall clock, CLOCK_REALTIME, when the first frame was shown),
+//                           "present I MS CPU_MS" for every frame (time since the first present, and
+//                           the process's CPU time then), "peak_rss_kb K" and "frames N"
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +55,9 @@ struct Driver {
     long frames = 0;
     unsigned down = 0;
     std::vector<std::uint64_t> presentTimes; // ns since the first present
+    std::vector<std::uint64_t> presentCpu;   // the process's CPU time at each present, ns
     std::uint64_t firstPresent = 0;
+    std::uint64_t firstPresentWall = 0;
 
     Driver()
     {
@@ -67,14 +74,25 @@ struct Driver {
         if (const char* path = std::getenv("SDL_DRIVE_REPORT"))
             report = std::fopen(path, "w");
         presentTimes.reserve(1 << 16);
+        presentCpu.reserve(1 << 16);
     }
 
     ~Driver()
     {
         if (!report)
             return;
-        for (size_t i = 1; i < presentTimes.size(); ++i)
-            std::fprintf(report, "interval %zu %.3f\n", i, (presentTimes[i] - presentTimes[i - 1]) / 1e6);
+        std::fprintf(report, "first_present_ns %llu\n", static_cast<unsigned long long>(firstPresentWall));
+        for (size_t i = 0; i < presentTimes.size(); ++i)
+            std::fprintf(report, "present %zu %.3f %.3f\n", i + 1, presentTimes[i] / 1e6, presentCpu[i] / 1e6);
+        long peak = 0;
+        if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmHWM: %ld", &peak) == 1)
+                    break;
+            std::fclose(status);
+        }
+        std::fprintf(report, "peak_rss_kb %ld\n", peak);
         std::fprintf(report, "frames %ld\n", frames);
         std::fclose(report);
     }
@@ -149,10 +167,23 @@ struct Driver {
     // Runs after the game presented frame `frames`; the game reads the events before its next frame.
     void AfterPresent()
     {
-        const std::uint64_t now = SDL_GetPerformanceCounter() * 1000000000ull / SDL_GetPerformanceFrequency();
-        if (frames == 0)
+        timespec monotonic{};
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
+        const std::uint64_t now = static_cast<std::uint64_t>(monotonic.tv_sec) * 1000000000ull + monotonic.tv_nsec;
+        if (frames == 0) {
             firstPresent = now;
-        presentTimes.push_back(now - firstPresent);
+            timespec wall{};
+            clock_gettime(CLOCK_REALTIME, &wall);
+            firstPresentWall = static_cast<std::uint64_t>(wall.tv_sec) * 1000000000ull + wall.tv_nsec;
+        }
+        // Times of the first 65536 frames only: the game's memory is measured too, so the record
+        // never grows.
+        if (presentTimes.size() < presentTimes.capacity() && presentCpu.size() < presentCpu.capacity()) {
+            presentTimes.push_back(now - firstPresent);
+            timespec cpu{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            presentCpu.push_back(static_cast<std::uint64_t>(cpu.tv_sec) * 1000000000ull + cpu.tv_nsec);
+        }
         ++frames;
         if (report && frames % 1000 == 0) {
             long pages = 0, resident = 0;
