@@ -157,23 +157,29 @@ tap z 0.2
 play0=$(shot 6-game0-play)
 check_play_frame "$play0" "character 0 in play"
 expect_changed "$start0" "$play0" 80x16+650+60 5 "play time does not advance"
-# Game over is when the play time stops.
-wait_game_over() { # NAME
-  local previous current i
-  previous=$(shot "$1-0")
-  for i in $(seq 45); do
-    sleep 1
+# Game over: the play time stands still over two seconds, LIFE no longer reads as at the start and
+# the line under the banner is drawn. (One still second alone is not enough: on a loaded machine the
+# X server may show no new frame for a while.)
+wait_game_over() { # NAME PLAYING_SHOT
+  local shots_taken=() current i n
+  for i in $(seq 60); do
     current=$(shot "$1-$i")
-    if [ "$(changed "$previous" "$current" 150x16+650+60)" -eq 0 ]; then
+    shots_taken+=("$current")
+    n=${#shots_taken[@]}
+    if [ "$n" -ge 3 ] &&
+       [ "$(changed "${shots_taken[n - 3]}" "$current" 150x16+650+60)" -eq 0 ] &&
+       [ "$(changed "${shots_taken[n - 2]}" "$current" 150x16+650+60)" -eq 0 ] &&
+       [ "$(changed "$2" "$current" 150x16+650+300)" -gt 5 ] &&
+       [ "$(changed "$current" "$MIMI_WORK/shine.png" 256x16+272+400)" -gt 100 ]; then
+      [ "$n" -ge 4 ] && rm -f "${shots_taken[@]:0:n-3}"
       echo "$current"
       return
     fi
-    rm -f "$previous"
-    previous=$current
+    sleep 1
   done
-  fail "$run: no game over within 45 s"
+  fail "$run: no game over within 60 s"
 }
-over=$(wait_game_over 7-game0-over)
+over=$(wait_game_over 7-game0-over "$play0")
 check_play_frame "$over" "character 0 at game over"
 # LIFE no longer reads 3; the line below the banner asks for C.
 expect_changed "$play0" "$over" 150x16+650+300 5 "LIFE unchanged at game over"
@@ -198,7 +204,7 @@ play1=$(shot 11-game1-play)
 check_play_frame "$play1" "character 1 in play"
 # The two characters differ on the floor where they stand.
 expect_changed "$play0" "$play1" 480x120+160+450 50 "the field looks the same with both characters"
-over=$(wait_game_over 12-game1-over)
+over=$(wait_game_over 12-game1-over "$play1")
 expect_changed "$play1" "$over" 150x16+650+300 5 "LIFE unchanged at game over with character 1"
 expect_changed "$over" "$MIMI_WORK/shine.png" 256x16+272+400 100 "no game-over line with character 1"
 tap c 1.2
