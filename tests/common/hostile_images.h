@@ -45,14 +45,18 @@ inline std::string CutPng()
 }
 
 // A GIMP picture header found by fuzzing: its decoder asks for about 4 TB.
-inline std::string HugeXcf() { return std::string("gimp xcf \0\0Mv\x02\0\x0c\x0d\0\0\x13", 20); }
+inline std::string HugeXcf()
+{
+    static const char xcf[] = "gimp xcf \0\0Mv\x02\0\x0c\x0d\0\0\x13";
+    return std::string(xcf, sizeof xcf - 1);
+}
 
 // A GIF of one pixel: decodable, but not a format of the game's pictures.
 inline std::string TinyGif()
 {
-    return std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
-                       "\x00\x02\x02\x44\x01\x00;",
-                       43);
+    static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+                              "\x00\x02\x02\x44\x01\x00;";
+    return std::string(gif, sizeof gif - 1);
 }
 
 inline void Write(const std::string& path, const std::string& bytes)
