@@ -100,6 +100,20 @@ bool Application::IsFrameDue()
     return true;
 }
 
+// Nothing happens between frames, so rather than waking every millisecond to ask whether the next
+// frame is due, sleep out all but the last two milliseconds of the wait at once; the one-millisecond
+// polls then catch the frame as before.
+void Application::WaitForFrame()
+{
+    if (freeRunning || !frameTimer)
+        return;
+    std::int64_t wait = frameTimer->lastFrame + frameTimer->intervalMs - static_cast<std::int64_t>(Platform::GetTimeMs());
+    if (wait > frameTimer->intervalMs) // the clock wrapped just now
+        wait = frameTimer->intervalMs;
+    if (wait > 2)
+        Platform::SleepMs(static_cast<int>(wait - 2));
+}
+
 int WinMain()
 {
     Application& application = Application::GetInstance();
@@ -113,8 +127,10 @@ int WinMain()
     }
     while (application.running) {
         Platform::SleepOneMs();
-        if (!application.IsFrameDue())
+        if (!application.IsFrameDue()) {
+            application.WaitForFrame();
             continue;
+        }
         Platform::ClearScreen();
         if (application.currentScene) {
             SceneBase* next = application.currentScene->Run();

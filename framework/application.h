@@ -30,6 +30,8 @@ public:
     virtual int InitLibrary();
 
     bool IsFrameDue();
+    // Sleeps through most of the time left until the next frame is due.
+    void WaitForFrame();
 
     bool useConfigFile = true;
     bool hardware = true;

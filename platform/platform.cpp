@@ -54,6 +54,7 @@ void SetMidiPlaybackMode(int mode) { installed->SetMidiPlaybackMode(mode); }
 
 std::uint32_t GetTimeMs() { return installed->GetTimeMs(); }
 void SleepOneMs() { installed->SleepOneMs(); }
+void SleepMs(int ms) { installed->SleepMs(ms); }
 void ClearScreen() { installed->ClearScreen(); }
 void PresentFrame() { installed->PresentFrame(); }
 int PumpMessages() { return installed->PumpMessages(); }

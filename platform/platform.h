@@ -40,6 +40,7 @@ public:
     // Frame.
     virtual std::uint32_t GetTimeMs() = 0;
     virtual void SleepOneMs() = 0;
+    virtual void SleepMs(int ms) = 0;
     virtual void ClearScreen() = 0;
     virtual void PresentFrame() = 0;
     virtual int PumpMessages() = 0;
@@ -100,6 +101,7 @@ void SetMidiPlaybackMode(int mode);
 
 std::uint32_t GetTimeMs();
 void SleepOneMs();
+void SleepMs(int ms);
 void ClearScreen();
 void PresentFrame();
 int PumpMessages();

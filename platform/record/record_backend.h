@@ -40,6 +40,7 @@ public:
 
     std::uint32_t GetTimeMs() override;
     void SleepOneMs() override {}
+    void SleepMs(int) override {}
     void ClearScreen() override;
     void PresentFrame() override;
     int PumpMessages() override;

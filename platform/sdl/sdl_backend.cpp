@@ -352,6 +352,7 @@ void SdlBackend::SetMidiPlaybackMode(int) {}
 std::uint32_t SdlBackend::GetTimeMs() { return static_cast<std::uint32_t>(SDL_GetTicks64() & 0x7FFFFFFF); }
 
 void SdlBackend::SleepOneMs() { SDL_Delay(1); }
+void SdlBackend::SleepMs(int ms) { SDL_Delay(ms > 0 ? static_cast<Uint32>(ms) : 0); }
 
 void SdlBackend::ClearScreen()
 {

@@ -49,6 +49,7 @@ public:
 
     std::uint32_t GetTimeMs() override;
     void SleepOneMs() override;
+    void SleepMs(int ms) override;
     void ClearScreen() override;
     void PresentFrame() override;
     int PumpMessages() override;

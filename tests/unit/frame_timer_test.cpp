@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "record_fixture.h"
 
 using Framework::app;
@@ -81,4 +83,40 @@ TEST(FrameTimer, KeepsRunningWhenTheClockWraps)
     EXPECT_FALSE(app->IsFrameDue());
     f.clock.now = 19;
     EXPECT_TRUE(app->IsFrameDue());
+}
+
+namespace {
+// A clock that only moves while the loop sleeps, counting every wake-up.
+class SleepingClock : public Platform::RecordBackend {
+public:
+    SleepingClock() : RecordBackend(nullptr, 1) { SetFrameLimit(40); }
+    std::uint32_t GetTimeMs() override { return now; }
+    void SleepOneMs() override { ++now, ++wakeUps; }
+    void SleepMs(int ms) override { now += static_cast<std::uint32_t>(ms), ++wakeUps; }
+    void ClearScreen() override
+    {
+        frameStarts.push_back(now);
+        RecordBackend::ClearScreen();
+    }
+    std::uint32_t now = 100000;
+    int wakeUps = 0;
+    std::vector<std::uint32_t> frameStarts;
+};
+} // namespace
+
+// The paced loop runs a frame every 16 ms, as before, but does not wake up every millisecond in
+// between. Runs the real program from the build folder, which holds Resource/.
+TEST(FrameLoop, PacedFramesSleepThroughTheGap)
+{
+    SleepingClock clock;
+    Platform::InstallBackend(&clock);
+    app->Reset();
+    app->configPathOverride = "";
+    ASSERT_EQ(Framework::WinMain(), 0);
+    ASSERT_EQ(clock.frameStarts.size(), 40u);
+    for (size_t i = 1; i < clock.frameStarts.size(); ++i)
+        EXPECT_EQ(clock.frameStarts[i] - clock.frameStarts[i - 1], 16u) << "frame " << i;
+    EXPECT_LE(clock.wakeUps, 40 * 4) << "the loop polls instead of sleeping";
+    app->Reset();
+    Platform::InstallBackend(nullptr);
 }
