@@ -38,7 +38,7 @@ constexpr int PlayLooping = 3;
 constexpr const char* DebianSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // Frames rendered per FluidSynth call; the hook's buffer is cut into pieces of this size.
 constexpr int RenderFrames = 512;
-constexpr double MusicGain = 0.6;
+constexpr double MusicGain = 0.45;
 
 // One channel message of a piece, at its time in output samples from the start.
 struct MidiEvent {
