@@ -90,8 +90,6 @@ public:
     ~SceneRun()
     {
         delete scene;
-        delete[] app->input;
-        app->input = nullptr;
         app->Reset();
         Framework::currentMusicHandle = -1; // the title switches the music
         Framework::currentMusicKind = 0;

@@ -51,8 +51,6 @@ protected:
         ASSERT_NE(trace, nullptr);
         backend = std::make_unique<ScriptedBackend>(trace, 1u);
         Platform::InstallBackend(backend.get());
-        delete[] Framework::app->input; // Reset takes the defaults without releasing anything
-        Framework::app->input = nullptr;
         Framework::app->Reset();
         Framework::app->input = new Framework::InputControl[1];
         int count = 0;

@@ -50,8 +50,6 @@ TEST(GamePlayAllocations, FramesAllocateNothing)
     for (int character = 0; character < 2; ++character) {
         Platform::RecordBackend backend(nullptr, 7u);
         Platform::InstallBackend(&backend);
-        delete[] Framework::app->input;
-        Framework::app->input = nullptr;
         Framework::app->Reset();
         Framework::app->input = new Framework::InputControl[1];
         Framework::app->invincibility = true;
