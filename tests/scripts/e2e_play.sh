@@ -118,9 +118,9 @@ check_play_frame() {
   for row in 40 60 150 170 190 280 300; do
     expect_changed "$image" "$MIMI_WORK/shine.png" 150x16+650+$row 20 "$what: panel line at y=$row missing"
   done
-  # Between the play time and the score; above y 100 Santa's sleigh may lean over the panel when he
+  # Between the play time and the score; above y 110 Santa's sleigh may lean over the panel when he
   # turns at the right wall.
-  expect_unchanged "$image" "$MIMI_WORK/shine.png" 150x45+650+100 0 "$what: panel has marks between its lines"
+  expect_unchanged "$image" "$MIMI_WORK/shine.png" 150x35+650+110 0 "$what: panel has marks between its lines"
   expect_changed "$image" "$MIMI_WORK/shine.png" 16x16+0+0 5 "$what: FPS figure missing"
 }
 
