@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +58,21 @@ inline std::string TinyGif()
     static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
                               "\x00\x02\x02\x44\x01\x00;";
     return std::string(gif, sizeof gif - 1);
+}
+
+struct Sample {
+    const char* name;
+    std::string bytes;
+};
+
+// Files that are not the game's BMP pictures; each one once hung a decoder or made it ask for too much.
+inline std::vector<Sample> NonBmpSamples()
+{
+    return {
+        {"cut PNG", CutPng()},
+        {"GIMP header asking for terabytes", HugeXcf()},
+        {"GIF", TinyGif()},
+    };
 }
 
 inline void Write(const std::string& path, const std::string& bytes)

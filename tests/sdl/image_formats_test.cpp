@@ -13,15 +13,7 @@ class ImageFormats : public SdlCanvas {};
 
 TEST_F(ImageFormats, OnlyBmpPicturesAreDecodedAndNoFileHangsTheLoad)
 {
-    struct Case {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
-        {"cut PNG", HostileImages::CutPng()},
-        {"GIMP header asking for terabytes", HostileImages::HugeXcf()},
-        {"GIF", HostileImages::TinyGif()},
-    };
-    for (const Case& c : cases) {
+    for (const HostileImages::Sample& c : HostileImages::NonBmpSamples()) {
         const std::string path = (folder / "picture.bmp").string();
         HostileImages::Write(path, c.bytes);
         const Outcome outcome = HostileImages::RunLoad([&] {

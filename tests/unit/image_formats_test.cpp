@@ -18,15 +18,7 @@ TEST(ImageFormats, OnlyBmpPicturesAreDecodedAndNoFileHangsTheLoad)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("mimi-image-formats-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    struct Case {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
-        {"cut PNG", HostileImages::CutPng()},
-        {"GIMP header asking for terabytes", HostileImages::HugeXcf()},
-        {"GIF", HostileImages::TinyGif()},
-    };
-    for (const Case& c : cases) {
+    for (const HostileImages::Sample& c : HostileImages::NonBmpSamples()) {
         const std::string path = (folder / "picture.bmp").string();
         HostileImages::Write(path, c.bytes);
         const Outcome outcome = HostileImages::RunLoad([&] {
