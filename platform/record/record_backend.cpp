@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include "platform/image_header.h"
+#include "platform/random_draw.h"
 #include "platform/sound_file_check.h"
 
 namespace Platform {
@@ -202,7 +203,7 @@ int RecordBackend::ReadPadInput(int which)
 
 int RecordBackend::GetRandom(int max)
 {
-    const int value = max <= 0 ? 0 : std::uniform_int_distribution<int>(0, max)(random);
+    const int value = DrawRandom(random, max);
     Line("GetRandom %d %d", max, value);
     return value;
 }

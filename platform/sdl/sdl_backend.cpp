@@ -8,6 +8,8 @@
 
 #include <SDL_image.h>
 
+#include "platform/random_draw.h"
+
 namespace Platform {
 
 namespace {
@@ -487,9 +489,7 @@ int SdlBackend::ReadPadInput(int which) { return input.Read(which); }
 
 int SdlBackend::GetRandom(int max)
 {
-    if (max <= 0)
-        return 0;
-    return std::uniform_int_distribution<int>(0, max)(random);
+    return DrawRandom(random, max);
 }
 
 void SdlBackend::ShowErrorBox(const char* text, const char* caption)
