@@ -5,12 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
+#include "platform/bmp_decode.h"
 #include "platform/image_header.h"
 #include "platform/random_draw.h"
 #include "platform/sound_file_check.h"
+#include "platform/wav_decode.h"
 
 namespace Platform {
 
@@ -56,19 +55,10 @@ std::string FileName(const std::string& path)
 // Decodes an image file held in memory and checks that it holds the requested cells.
 bool DecodesToSheet(const void* bytes, size_t size, int across, int down, int cellWidth, int cellHeight)
 {
-    if (!ImageHeaderSane(static_cast<const unsigned char*>(bytes), size))
-        return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!rw)
-        return false;
-    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
-    SDL_Surface* surface = IMG_isBMP(rw) ? IMG_LoadBMP_RW(rw) : nullptr;
-    SDL_RWclose(rw);
-    if (!surface)
-        return false;
-    const bool fits = surface->w >= across * cellWidth && surface->h >= down * cellHeight;
-    SDL_FreeSurface(surface);
-    return fits;
+    DecodedPicture picture;
+    return ImageHeaderSane(static_cast<const unsigned char*>(bytes), size) &&
+           DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture) &&
+           picture.width >= across * cellWidth && picture.height >= down * cellHeight;
 }
 
 bool ReadFile(const char* path, std::vector<unsigned char>& bytes)
@@ -283,12 +273,9 @@ int RecordBackend::CreateImageDividedFromMemory(const void* bytes, int size, int
 int RecordBackend::LoadSound(const char* path, int, int)
 {
     int handle = -1;
-    SDL_AudioSpec spec;
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, WaveTruncation);
-    if (SDL_LoadWAV(path, &spec, &buffer, &length)) {
-        SDL_FreeWAV(buffer);
+    std::vector<unsigned char> bytes;
+    DecodedSound sound;
+    if (ReadFile(path, bytes) && DecodeWav(bytes.data(), bytes.size(), sound)) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }
