@@ -5,9 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include <ini.h>
-
 #include "framework/application.h"
+#include "platform/ini_file.h"
 #include "platform/platform.h"
 
 namespace Framework {
@@ -68,7 +67,7 @@ bool IniValues::Read(const std::string& path)
 {
     for (int i = 0; i < KeyCount; ++i)
         found[i] = false;
-    return ini_parse(path.c_str(), StoreIniEntry, this) >= 0;
+    return Platform::ReadIniFile(path.c_str(), StoreIniEntry, this);
 }
 
 int IniValues::Get(const char* section, const char* key, int defaultValue) const

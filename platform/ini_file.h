@@ -1,0 +1,13 @@
+// Reading an ini file: the operating system's part of the configuration. The framework decides
+// what the keys mean; this only splits the file into section, key and value.
+#pragma once
+
+namespace Platform {
+
+// Called for every key=value (or key:value) line, with names and value trimmed; returns nonzero.
+using IniHandler = int (*)(void* user, const char* section, const char* key, const char* value);
+
+// False when the file cannot be opened. Parsing goes on after a bad line.
+bool ReadIniFile(const char* path, IniHandler handler, void* user);
+
+} // namespace Platform
