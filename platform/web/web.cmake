@@ -1,0 +1,25 @@
+# The web build, configured with emcmake: the game's own code compiled to WebAssembly, once for the
+# browser and once as mimi-trace for Node (to hold its traces against the native ones).
+# Pictures, effects and MIDI come from a native build's Resource folder: -DMIMI_NATIVE_BUILD=DIR.
+
+set(MIMI_NATIVE_BUILD "" CACHE PATH "A native build folder of this source tree (its Resource folder and tools)")
+
+add_library(mimi_platform STATIC ${MIMI_PLATFORM_SOURCES} platform/web/ini_file.cpp platform/web/ini_text.cpp)
+add_library(mimi_core STATIC ${MIMI_CORE_SOURCES})
+target_link_libraries(mimi_core PUBLIC mimi_platform)
+add_library(mimi_record STATIC ${MIMI_RECORD_SOURCES})
+target_link_libraries(mimi_record PUBLIC mimi_platform)
+
+# mimi-trace under Node: the real file system, the exit status of main.
+add_executable(mimi-trace tools/mimi-trace/main.cpp)
+target_link_libraries(mimi-trace PRIVATE mimi_core mimi_record)
+target_link_options(mimi-trace PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+# Node 20 would fetch() the .wasm by its file name and fail: run it with fetch switched off.
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/mimi-trace-node CONTENT
+     "#!/bin/sh\nexec node --no-experimental-fetch \"$<TARGET_FILE:mimi-trace>\" \"$@\"\n"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(MIMI_TESTS)
+  enable_testing()
+  add_subdirectory(tests/web)
+endif()
