@@ -5,10 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include "platform/image_header.h"
+#include "platform/sdl/sdl_decode.h"
 #include "platform/sound_file_check.h"
 
 namespace Platform {
@@ -50,24 +47,6 @@ std::string FileName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Decodes an image file held in memory and checks that it holds the requested cells.
-bool DecodesToSheet(const void* bytes, size_t size, int across, int down, int cellWidth, int cellHeight)
-{
-    if (!ImageHeaderSane(static_cast<const unsigned char*>(bytes), size))
-        return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!rw)
-        return false;
-    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
-    SDL_Surface* surface = IMG_isBMP(rw) ? IMG_LoadBMP_RW(rw) : nullptr;
-    SDL_RWclose(rw);
-    if (!surface)
-        return false;
-    const bool fits = surface->w >= across * cellWidth && surface->h >= down * cellHeight;
-    SDL_FreeSurface(surface);
-    return fits;
 }
 
 bool ReadFile(const char* path, std::vector<unsigned char>& bytes)
@@ -282,12 +261,7 @@ int RecordBackend::CreateImageDividedFromMemory(const void* bytes, int size, int
 int RecordBackend::LoadSound(const char* path, int, int)
 {
     int handle = -1;
-    SDL_AudioSpec spec;
-    Uint8* buffer = nullptr;
-    Uint32 length = 0;
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, WaveTruncation);
-    if (SDL_LoadWAV(path, &spec, &buffer, &length)) {
-        SDL_FreeWAV(buffer);
+    if (WaveDecodes(path)) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }
