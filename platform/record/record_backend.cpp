@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/midi/midi_song.h"
 #include "platform/sdl/sdl_decode.h"
-#include "platform/sound_file_check.h"
 
 namespace Platform {
 

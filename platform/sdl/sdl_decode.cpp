@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 
 #include "platform/image_header.h"
-#include "platform/sound_file_check.h"
 
 namespace Platform {
 

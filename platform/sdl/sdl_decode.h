@@ -13,4 +13,8 @@ bool DecodesToSheet(const void* bytes, std::size_t size, int across, int down, i
 // True when the WAV file at path decodes whole (a file cut short is refused).
 bool WaveDecodes(const char* path);
 
+// The SDL hint value that makes SDL_LoadWAV refuse a WAV file whose data is cut short (SDL's own
+// default plays what is there).
+constexpr const char* WaveTruncation = "strict";
+
 } // namespace Platform
