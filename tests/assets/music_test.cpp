@@ -148,6 +148,9 @@ TEST(Music, MixedForTheGameSoundFont)
         float peak = 0;
         for (std::size_t i = 0; i < mix.Size(); ++i) peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
         std::printf("%s: loudness %.1f dB, peak %.1f dBFS\n", name, loudness[name], 20 * std::log10(peak));
+        // Room for the burst effect (-8 dBFS) on top: with the reverb, at the full rate, the game's
+        // peaks come out about a decibel higher than here, under -6 dBFS.
+        EXPECT_LE(20 * std::log10(peak), -7.0);
 
         // The tune stands at least 4 dB over everything else in its own band, in every section,
         // and no section strays far from the piece's loudness.
@@ -201,7 +204,7 @@ TEST(Music, MixedForTheGameSoundFont)
             std::nth_element(margins.begin(), margins.begin() + long(margins.size() / 2), margins.end());
             const double median = margins[margins.size() / 2];
             std::printf("  part %-8s %5.1f dB under the mix\n", m.tracks[t].name.c_str(), -median);
-            EXPECT_GE(median, -16.0) << m.tracks[t].name << " is buried";
+            EXPECT_GE(median, -14.0) << m.tracks[t].name << " is buried";
         }
 
         // The level runs on smoothly across the loop point (three seconds either side).
