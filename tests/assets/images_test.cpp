@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,68 @@ TEST(Images, TitleMenuCornerIsDark)
         EXPECT_LT(calm.meanLuminance, 40);
         EXPECT_LT(calm.brightShare, 0.005);
     }
+}
+
+// Painted (non-key) pixels of a cell: the smallest box that holds them, in cell coordinates.
+struct Extent {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1; // inclusive
+};
+
+Extent PaintedExtent(const Image& image, const Row& row, int cell, Rgb key)
+{
+    Extent e;
+    const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+    for (int y = 0; y < row.cellHeight; ++y)
+        for (int x = 0; x < row.cellWidth; ++x)
+            if (!(image.At(x0 + x, y0 + y) == key)) {
+                e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+                e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+            }
+    return e;
+}
+
+// Santa's sleigh is drawn at twice its cell size, centred on Santa, who turns 64 px from each
+// wall at field y 90 and bobs 0-8 px (screen y = y + top - 64 + 8 + 2 x bob). At every x he takes,
+// facing either way, on both screens, nothing of the sleigh may cover the panels beside the field
+// or rise above the window.
+TEST(Images, SleighStaysInsideTheFieldAndTheWindow)
+{
+    const Row& row = RowNamed("kaede");
+    const Image image(imageDir, row.name);
+    ASSERT_TRUE(image.Loaded());
+    struct Screen {
+        int fieldWidth, fieldLeft, fieldTop;
+    };
+    for (const Screen& screen : {Screen{480, 160, 2}, Screen{320, 64, 1}}) {
+        for (int cell = 0; cell < row.across * row.down; ++cell) {
+            SCOPED_TRACE(testing::Message() << "field " << screen.fieldWidth << ", cell " << cell);
+            const Extent e = PaintedExtent(image, row, cell, Magenta);
+            ASSERT_GE(e.right, 0);
+            for (int santaX : {64, screen.fieldWidth - 64})
+                for (bool mirrored : {false, true}) {
+                    const int left = santaX + screen.fieldLeft - row.cellWidth; // the cell's left edge at scale 2
+                    const int first = mirrored ? row.cellWidth - 1 - e.right : e.left;
+                    const int last = mirrored ? row.cellWidth - 1 - e.left : e.right;
+                    EXPECT_GE(left + 2 * first, screen.fieldLeft) << "x " << santaX;
+                    EXPECT_LT(left + 2 * last + 1, screen.fieldLeft + screen.fieldWidth) << "x " << santaX;
+                }
+            const int highestTop = 90 + screen.fieldTop - 64 + 8 - row.cellHeight; // bob 0
+            EXPECT_GE(highestTop + 2 * e.top, screen.fieldTop);
+        }
+    }
+}
+
+// On the small screen the game-over banner pulses up to 1.64 times its size around the screen's
+// centre; its words must stay inside the 320 px field: the middle 190 px of the 256 px cell.
+TEST(Images, GameOverBannerFitsTheSmallField)
+{
+    const Row& row = RowNamed("sysmes");
+    const Image image(imageDir, row.name);
+    ASSERT_TRUE(image.Loaded());
+    const Extent e = PaintedExtent(image, row, 1, Black);
+    ASSERT_GE(e.right, 0);
+    EXPECT_GE(e.left, (256 - 190) / 2);
+    EXPECT_LT(e.right, (256 + 190) / 2);
 }
 
 fs::path SelfDir()

@@ -318,7 +318,7 @@ void DrawTitle(Picture& pic)
     Present(cr, 96, 526, 26, 18, Hex(0x4a8cf0), Snow);
 
     // Santa's sleigh crossing the moon
-    StampKaede(cr, 540, 205, 1.25, 1, 2);
+    StampKaede(cr, 512, 170, 2.0, 1, 2);
 
     // the cast on the hill, drops bouncing round them
     SylphiePose sp;
@@ -372,7 +372,7 @@ void DrawCredit(Picture& pic)
     SnowBank(cr, rng, -10, 520, 300, 384, Hex(0x3b4c88), Hex(0x2b3872));
     Town(cr, rng, 180, 512, 330, 0.8, Hex(0x1a1f46), 0.6);
     SnowBank(cr, rng, -10, 520, 340, 384, Hex(0xe8efff), Hex(0xa9b8e4));
-    StampKaede(cr, 250, 60, 1.3, 2, 2);
+    StampKaede(cr, 189, 17, 2.2, 2, 2);
     FirTree(cr, 480, 346, 120, Hex(0x236b4a), true);
     TokiPose tp;
     tp.armFront = 1.4;

@@ -36,7 +36,9 @@ void DrawMenu(Picture& pic)
     pic.Harden();
 }
 
-// The start and game-over banners, drawn additively over the field: light on black.
+// The start and game-over banners, drawn additively over the field: light on black. The game
+// swells them up to 2.28 (start) and pulses them up to 1.64 times (game over) around the screen's
+// centre, so on the small screen everything lit keeps to the middle 190 px of the cell.
 void DrawSysmes(Picture& pic)
 {
     struct Banner {
@@ -49,17 +51,20 @@ void DrawSysmes(Picture& pic)
     for (int k = 0; k < 2; ++k) {
         Pen cr(pic.Cell(k));
         const Banner& b = banners[k];
+        double size = 36;
+        while (TextWidth(cr, Gothic, size, b.big) > 160) size -= 1;
         for (int i = 0; i < 4; ++i) {
             cairo_new_path(cr);
-            TextPath(cr, Gothic, 36, 128, 52, b.big, Align::Centre);
+            TextPath(cr, Gothic, size, 128, 52, b.big, Align::Centre);
             SetColour(cr, b.glow, 0.16);
-            cairo_set_line_width(cr, 12 - i * 3);
+            cairo_set_line_width(cr, 10 - i * 2.5);
             cairo_stroke(cr);
         }
-        OutlinedText(cr, Gothic, 36, 128, 52, b.big, b.fill, b.glow, 1.2, Align::Centre, 1.2);
+        OutlinedText(cr, Gothic, size, 128, 52, b.big, b.fill, b.glow, 1.2, Align::Centre, 1.2);
         OutlinedText(cr, Gothic, 14, 128, 17, b.small, White, b.glow, 0.8, Align::Centre);
-        Sparkle(cr, 28, 22, 6, b.fill);
-        Sparkle(cr, 228, 40, 5, b.fill);
+        const double half = TextWidth(cr, Gothic, size, b.big) / 2;
+        Sparkle(cr, 128 - half - 2, 24, 6, b.fill);
+        Sparkle(cr, 128 + half + 2, 40, 5, b.fill);
     }
 }
 
