@@ -320,6 +320,36 @@ TEST(Images, GameOverBannerFitsTheSmallField)
     EXPECT_LT(e.right, (256 + 190) / 2);
 }
 
+// The panel beside the field: the game writes its lines 10 px right of the field in 8 x 16 px
+// characters. Each stands on the plain dark plate with 4 px to spare all round.
+TEST(Images, PanelLinesStandOnTheirPlates)
+{
+    struct Line {
+        int y, characters; // the longest each can be: "(100%)" takes 13
+    };
+    const Line lines[] = {{40, 9}, {60, 11}, {150, 5}, {170, 11}, {190, 13}, {280, 4}, {300, 11}};
+    struct Screen {
+        const char* picture;
+        int textX;
+    };
+    for (const Screen& screen : {Screen{"shine", 650}, Screen{"shine_s", 394}}) {
+        const Image image(imageDir, screen.picture);
+        ASSERT_TRUE(image.Loaded());
+        const Rgb plate = image.At(screen.textX, 40);
+        for (const Line& line : lines) {
+            SCOPED_TRACE(testing::Message() << screen.picture << " line at y " << line.y);
+            int off = 0;
+            for (int y = line.y - 4; y < line.y + 16 + 4; ++y)
+                for (int x = screen.textX - 4; x < screen.textX + 8 * line.characters + 4; ++x) {
+                    const Rgb c = image.At(x, y);
+                    off += std::abs(c.r - plate.r) + std::abs(c.g - plate.g) + std::abs(c.b - plate.b) > 12;
+                }
+            EXPECT_EQ(off, 0);
+        }
+        EXPECT_LT(plate.r + plate.g + plate.b, 150) << "white words need a dark plate";
+    }
+}
+
 fs::path SelfDir()
 {
     std::error_code error;

@@ -201,7 +201,7 @@ void DrawPlayScreen(Picture& pic, const PlayLayout& L, std::uint32_t seed)
     cairo_restore(cr);
 
     // candy-cane frame down both sides of the field, thin along the top
-    const double bw = 6 * s;
+    const double bw = 4.5 * s;
     for (double x : {L.fieldX - bw, fx1}) {
         cairo_save(cr);
         cairo_rectangle(cr, x, 0, bw, L.h);
@@ -218,9 +218,10 @@ void DrawPlayScreen(Picture& pic, const PlayLayout& L, std::uint32_t seed)
     cairo_rectangle(cr, L.fieldX - bw, 0, L.fieldW + 2 * bw, L.fieldY);
     Fill(cr, Gold);
 
-    // panel plates behind PLAY TIME, SCORE and LIFE
-    const double px = fx1 + bw + 3, pw = L.w - px - 4;
-    const double plates[3][2] = {{34, 50}, {144, 70}, {274, 50}};
+    // panel plates behind PLAY TIME, SCORE and LIFE: the game writes them 10 px right of the
+    // field, lines 16 px high from y 40, 150 and 280, up to 13 characters of 8 px
+    const double px = fx1 + 10 - 5, pw = L.w - px - 4;
+    const double plates[3][2] = {{32, 52}, {142, 72}, {272, 52}};
     for (const auto& p : plates) {
         RoundRect(cr, px, p[0], pw, p[1], 6);
         FillKeep(cr, Hex(0x141a42));
