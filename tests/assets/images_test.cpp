@@ -350,6 +350,90 @@ TEST(Images, PanelLinesStandOnTheirPlates)
     }
 }
 
+// What a lost life looks like. The drop lying on the floor fades out while it waits to burst, so
+// its cell itself must carry the danger (a warning red); the ring of the burst is vivid colour,
+// not a pale line; the knock-out star is light on black that leaves no dim smudge when added.
+TEST(Images, DangerReadsAndLightFadesToNothing)
+{
+    auto cellPixels = [](const Image& image, const Row& row, int cell, auto&& visit) {
+        const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+        for (int y = 0; y < row.cellHeight; ++y)
+            for (int x = 0; x < row.cellWidth; ++x) visit(x, y, image.At(x0 + x, y0 + y));
+    };
+    {
+        const Row& row = RowNamed("mimi");
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        int warning = 0; // over its head, where nothing else of it is red
+        cellPixels(image, row, 21, [&](int, int y, Rgb c) { warning += y < 10 && c.r > 200 && c.g < 90 && c.b < 100; });
+        EXPECT_GE(warning, 12) << "the settled drop shows no warning red";
+    }
+    {
+        const Row& row = RowNamed("circle");
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        int lit = 0, vivid = 0;
+        cellPixels(image, row, 0, [&](int, int, Rgb c) {
+            const int high = std::max({c.r, c.g, c.b}), low = std::min({c.r, c.g, c.b});
+            if (high < 128) return;
+            ++lit;
+            vivid += high - low >= high / 2;
+        });
+        EXPECT_GE(lit, 600) << "the burst ring is faint";
+        EXPECT_GE(vivid * 2, lit) << "the burst ring is pale";
+    }
+    {
+        const Row& row = RowNamed("star");
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        for (int cell = 0; cell < row.across * row.down; ++cell) {
+            int lit = 0, dim = 0, edge = 0;
+            cellPixels(image, row, cell, [&](int x, int y, Rgb c) {
+                const int high = std::max({c.r, c.g, c.b});
+                if (high == 0) return;
+                ++lit;
+                dim += high < 48;
+                edge += x == 0 || y == 0 || x == row.cellWidth - 1 || y == row.cellHeight - 1;
+            });
+            EXPECT_EQ(edge, 0) << "star cell " << cell << " is cut at its edge";
+            EXPECT_LE(dim * 6, lit) << "star cell " << cell << " leaves a dim smudge";
+        }
+    }
+}
+
+// Words the player reads in the game: the drops' balloons in glyphs at least 11 px tall.
+TEST(Images, BalloonWordsAreTallEnoughToRead)
+{
+    const Row& row = RowNamed("talk");
+    const Image image(imageDir, row.name);
+    ASSERT_TRUE(image.Loaded());
+    for (int cell = 0; cell < row.across * row.down; ++cell) {
+        const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+        int top = row.cellHeight, bottom = -1;
+        for (int y = 3; y < 22; ++y) // inside the balloon, clear of its rim
+            for (int x = 6; x < 58; ++x) {
+                const Rgb c = image.At(x0 + x, y0 + y);
+                if (c.r + c.g + c.b < 300) top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_GE(bottom - top + 1, 11) << "balloon " << cell;
+    }
+}
+
+// The staff roll shows its picture in the lower right of a black 800x600 screen: its top and left
+// edges fade into the black rather than standing as a hard L.
+TEST(Images, StaffRollPictureFadesIntoTheBlack)
+{
+    const Image image(imageDir, "credit");
+    ASSERT_TRUE(image.Loaded());
+    int brightest = 0;
+    for (int i = 0; i < 384; ++i)
+        for (const Rgb c : {image.At(i, 0), image.At(0, i), image.At(i + 128, 0)})
+            brightest = std::max({brightest, c.r, c.g, c.b});
+    EXPECT_LE(brightest, 6);
+    const Calm inside = Measure(image, 200, 120, 512, 384);
+    EXPECT_GT(inside.meanLuminance, 40) << "the picture itself went dark";
+}
+
 fs::path SelfDir()
 {
     std::error_code error;

@@ -401,6 +401,17 @@ void DrawCredit(Picture& pic)
     cairo_rectangle(cr, 0, 0, 290, 384);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
+    // On the large screen the picture sits in the lower right corner of a black screen: its top
+    // and left edges melt into the black instead of standing as a hard L.
+    for (const bool top : {true, false}) {
+        cairo_pattern_t* edge = top ? cairo_pattern_create_linear(0, 0, 0, 72) : cairo_pattern_create_linear(0, 0, 96, 0);
+        cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(edge, 0.45, 0, 0, 0, 0.55);
+        cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0, 0);
+        cairo_set_source(cr, edge);
+        cairo_paint(cr);
+        cairo_pattern_destroy(edge);
+    }
 }
 
 } // namespace Assetgen::Images

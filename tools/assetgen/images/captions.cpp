@@ -3,6 +3,7 @@
 #include "paint.h"
 #include "sheets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Assetgen::Images {
@@ -107,7 +108,8 @@ void DrawLogo(Picture& pic)
     Fill(cr, Red);
     OutlinedText(cr, "IPAGothic", 13, cx, 169, "★  PROJECT  ★", White, Red, 0, Align::Centre, 0.3);
     OutlinedText(cr, "IPAGothic", 26, cx, 220, "KZプロジェクト", navy, White, 0, Align::Centre, 0.8);
-    OutlinedText(cr, "IPAMincho", 12, cx, 244, "presents", Hex(0x6a7099), White, 0, Align::Centre);
+    // "presents" in the lettering of the game's name: round gothic, pink on a navy rim
+    OutlinedText(cr, "IPAGothic", 21, cx, 248, "presents", Hex(0xff8fb4), navy, 2.2, Align::Centre, 0.8);
 }
 
 // Speech balloons of the drops: one short phrase each, tail pointing down-left at the speaker.
@@ -124,9 +126,13 @@ void DrawTalk(Picture& pic, const std::vector<std::string>& phrases)
         cairo_line_to(cr, 21, 20);
         cairo_close_path(cr);
         Fill(cr, tints[k % 4]);
-        double size = 12;
-        while (size > 7 && TextWidth(cr, Gothic, size, text) > 54) size -= 0.5;
-        OutlinedText(cr, Gothic, size, 32, 12.5 + size * 0.4, text, Hex(0x2a1838), White, 0, Align::Centre, 0.45);
+        // Full height (glyphs 11-12 px tall), narrowed to fit the balloon rather than shrunk.
+        constexpr double size = 16;
+        cairo_save(cr);
+        cairo_translate(cr, 32, 18.5);
+        cairo_scale(cr, std::min(1.0, 55 / TextWidth(cr, Gothic, size, text)), 1);
+        OutlinedText(cr, Gothic, size, 0, 0, text, Hex(0x2a1838), White, 0, Align::Centre, 0.5);
+        cairo_restore(cr);
     }
     pic.Harden();
     pic.Outline(Ink);
