@@ -124,8 +124,11 @@ TEST(SoundEffects, EachSaysWhatHappened)
                     100 * l.ShareAbove250());
     }
     const SoxLevels& burst = levels["crash26.wav"];
-    for (const auto& [name, l] : levels)
-        if (name != "crash26.wav") EXPECT_GE(burst.rms - l.rms, 1.0) << name << " is as strong as the burst";
+    for (const auto& [name, l] : levels) {
+        if (name == "crash26.wav")
+            continue;
+        EXPECT_GE(burst.rms - l.rms, 1.0) << name << " is as strong as the burst";
+    }
     EXPECT_LE(burst.peak, -7.95);
     EXPECT_GE(burst.ShareAbove250(), 0.8) << "the burst is a mid-range sound";
     const Shape burstShape = ShapeOf(Decode("crash26.wav"));
