@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include <ini.h>
 
 #include "framework/application.h"
+#include "platform/file_read.h"
 #include "platform/platform.h"
 
 namespace Framework {
@@ -64,11 +66,39 @@ int StoreIniEntry(void* user, const char* section, const char* key, const char* 
     return 1; // keep going after a bad line
 }
 
+namespace {
+// The file's bytes handed to inih line by line, as fgets would hand them from the file.
+struct IniText {
+    const unsigned char* at;
+    const unsigned char* end;
+};
+
+char* ReadIniLine(char* line, int room, void* stream)
+{
+    auto* text = static_cast<IniText*>(stream);
+    if (room < 1 || text->at == text->end)
+        return nullptr;
+    int n = 0;
+    while (n < room - 1 && text->at < text->end) {
+        const char c = static_cast<char>(*text->at++);
+        line[n++] = c;
+        if (c == '\n')
+            break;
+    }
+    line[n] = '\0';
+    return line;
+}
+} // namespace
+
 bool IniValues::Read(const std::string& path)
 {
     for (int i = 0; i < KeyCount; ++i)
         found[i] = false;
-    return ini_parse(path.c_str(), StoreIniEntry, this) >= 0;
+    std::vector<unsigned char> bytes;
+    if (!Platform::ReadWholeFile(path.c_str(), Platform::MaxIniFileBytes, bytes))
+        return false;
+    IniText text{bytes.data(), bytes.data() + bytes.size()};
+    return ini_parse_stream(ReadIniLine, &text, StoreIniEntry, this) >= 0;
 }
 
 int IniValues::Get(const char* section, const char* key, int defaultValue) const

@@ -2,9 +2,8 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/file_read.h"
 #include "platform/midi/midi_song.h"
 #include "platform/sdl/sdl_decode.h"
 
@@ -47,15 +46,6 @@ std::string FileName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool ReadFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 } // namespace
@@ -238,7 +228,7 @@ int RecordBackend::LoadImageDivided(const char* path, int cellCount, int across,
     lastImagePath = path;
     std::vector<unsigned char> bytes;
     int result = -1;
-    if (cellCount == across * down && cellCount > 0 && ReadFile(path, bytes) &&
+    if (cellCount == across * down && cellCount > 0 && Platform::ReadWholeFile(path, MaxPictureFileBytes, bytes) &&
         DecodesToSheet(bytes.data(), bytes.size(), across, down, cellWidth, cellHeight))
         result = AddCells(BaseName(path), cellCount, handles);
     Line("LoadImageDivided %s %d %d %d %d %d %d", path, cellCount, across, down, cellWidth, cellHeight, result);
@@ -261,7 +251,8 @@ int RecordBackend::CreateImageDividedFromMemory(const void* bytes, int size, int
 int RecordBackend::LoadSound(const char* path, int, int)
 {
     int handle = -1;
-    if (WaveDecodes(path)) {
+    std::vector<unsigned char> bytes;
+    if (ReadWholeFile(path, MaxSoundFileBytes, bytes) && WaveDecodes(bytes.data(), bytes.size())) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }
@@ -284,7 +275,7 @@ int RecordBackend::LoadMusicMem(const char* path)
     int handle = -1;
     // Any complete Standard MIDI File is accepted, as in the game, where a missing synthesiser only
     // means silence.
-    if (ReadFile(path, bytes) && MidiFileComplete(bytes.data(), bytes.size())) {
+    if (ReadWholeFile(path, MaxSoundFileBytes, bytes) && MidiFileComplete(bytes.data(), bytes.size())) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }

@@ -24,13 +24,14 @@ bool DecodesToSheet(const void* bytes, std::size_t size, int across, int down, i
     return fits;
 }
 
-bool WaveDecodes(const char* path)
+bool WaveDecodes(const void* bytes, std::size_t size)
 {
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, WaveTruncation);
-    if (!SDL_LoadWAV(path, &spec, &buffer, &length))
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
         return false;
     SDL_FreeWAV(buffer);
     return true;

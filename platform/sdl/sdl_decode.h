@@ -10,8 +10,8 @@ namespace Platform {
 // across x cellWidth by down x cellHeight pixels.
 bool DecodesToSheet(const void* bytes, std::size_t size, int across, int down, int cellWidth, int cellHeight);
 
-// True when the WAV file at path decodes whole (a file cut short is refused).
-bool WaveDecodes(const char* path);
+// True when the bytes hold a WAV file that decodes whole (a file cut short is refused).
+bool WaveDecodes(const void* bytes, std::size_t size);
 
 // The SDL hint value that makes SDL_LoadWAV refuse a WAV file whose data is cut short (SDL's own
 // default plays what is there).
