@@ -171,10 +171,8 @@ bool SdlAudio::Impl::MakeSynth()
     int loaded = 0;
     if (synth) {
         for (const std::string& path : SoundFontPaths()) {
-            if (SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb")) {
-                SDL_RWclose(probe);
-                if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) ++loaded;
-            }
+            // FluidSynth opens the SoundFont itself; a FIFO or device in its place must not hang it.
+            if (IsRegularFile(path.c_str()) && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) ++loaded;
         }
     }
     if (loaded == 0) {
@@ -358,7 +356,7 @@ int SdlAudio::LoadMusicMem(const char* path)
 {
     if (!path) return -1;
     Impl::Music music;
-    if (!ReadWholeFile(path, MaxSoundFileBytes, music.bytes) || !MidiFileComplete(music.bytes.data(), music.bytes.size()))
+    if (!ReadWholeFile(path, MaxMusicFileBytes, music.bytes) || !MidiFileComplete(music.bytes.data(), music.bytes.size()))
         return -1;
     MidiSong song;
     const bool parsed = ParseMidiSong(music.bytes.data(), music.bytes.size(), song);

@@ -88,7 +88,7 @@ void SdlBackend::EnablePlatformLog(int flag)
     if (logEnabled && !logFile) {
         if (!defaultLogOutput)
             SDL_LogGetOutputFunction(&defaultLogOutput, &defaultLogUserdata);
-        logFile = std::fopen("mimi.log", "w");
+        logFile = CreateRegularFile("mimi.log");
         if (logFile)
             SDL_LogSetOutputFunction(LogToFile, logFile);
     } else if (!logEnabled && logFile) {
