@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -62,15 +60,17 @@ int main(int argc, char** argv)
 
     std::vector<Platform::InputStep> steps;
     if (inputPath) {
-        std::string text;
-        if (std::strcmp(inputPath, "-") == 0) {
-            text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        } else {
-            std::vector<unsigned char> bytes;
-            if (!Platform::ReadWholeFile(inputPath, Platform::MaxScriptFileBytes, bytes))
-                return UsageError("cannot read the input script " + std::string(inputPath));
-            text.assign(bytes.begin(), bytes.end());
-        }
+        // "-" is standard input, which may well be a pipe; a named script must be a regular file.
+        const bool standardInput = std::strcmp(inputPath, "-") == 0;
+        std::vector<unsigned char> bytes;
+        Platform::FileFault fault = Platform::FileFault::None;
+        if (standardInput ? !Platform::ReadWholeStandardInput(Platform::MaxScriptFileBytes, bytes, &fault)
+                          : !Platform::ReadWholeFile(inputPath, Platform::MaxScriptFileBytes, bytes, &fault))
+            return UsageError("the input script " + std::string(standardInput ? "on standard input" : inputPath) + " " +
+                              Platform::DescribeFileFault(fault));
+        const std::string text(bytes.begin(), bytes.end());
+        bytes.clear();
+        bytes.shrink_to_fit();
         std::string error;
         if (!Platform::ParseInputScript(text, steps, error))
             return UsageError("input script " + std::string(inputPath) + ": " + error);
