@@ -1,8 +1,23 @@
 #include "framework/main_loop.h"
 
+#include <cstdio>
+
 #include "platform/platform.h"
 
 namespace Framework {
+
+namespace {
+
+// The event log's line for a scene that ends now, if it has something to say.
+void LogSummary(const Application& application, const SceneBase& scene)
+{
+    char summary[128];
+    scene.Summary(summary, sizeof summary);
+    if (summary[0])
+        std::fprintf(application.eventLog, "%d %s: %s\n", application.frameCount, scene.Name(), summary);
+}
+
+} // namespace
 
 int StartUp(SceneFactory firstScene)
 {
@@ -36,19 +51,32 @@ bool FrameStep()
             application.running = false;
             return false;
         }
-        if (next != application.currentScene.get())
+        if (next != application.currentScene.get()) {
+            if (application.eventLog) {
+                LogSummary(application, *application.currentScene);
+                std::fprintf(application.eventLog, "%d -> %s\n", application.frameCount, next->Name());
+            }
             application.currentScene.reset(next);
+        }
     }
     if (!(application.halfDraw && application.frameCount % 2 != 0))
         Platform::PresentFrame();
     ++application.frameCount;
-    if (Platform::PumpMessages() != 0 || Platform::IsKeyDown(Platform::KeyEscape) != 0)
+    if (Platform::PumpMessages() != 0 || Platform::IsKeyDown(Platform::KeyEscape) != 0 ||
+        application.tape.ReplayedEscape())
         application.running = false;
     return application.running;
 }
 
 int ShutDown()
 {
+    Application& application = *app;
+    if (application.eventLog) {
+        if (application.currentScene)
+            LogSummary(application, *application.currentScene);
+        std::fprintf(application.eventLog, "%d end\n", application.frameCount);
+        std::fflush(application.eventLog);
+    }
     Platform::EndPlatform();
     return app->exitStatus;
 }

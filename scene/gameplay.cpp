@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -104,6 +105,12 @@ Framework::SceneBase* GamePlay::Update()
     if (app->input.buttons[Framework::Button3].state == Framework::Released)
         return new (std::nothrow) Title();
     return this;
+}
+
+void GamePlay::Summary(char* text, int size) const
+{
+    std::snprintf(text, static_cast<size_t>(size), "score %d hits %d lives %d time %d", score, hitCount, player->life,
+                  playTime);
 }
 
 void GamePlay::DrawPanel() const
