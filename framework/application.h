@@ -92,8 +92,9 @@ public:
 
     // Replayed buttons in place of the live ones, and the recording being written.
     PadTape tape;
-    // When set, one line for every change of scene and at the end of the run, with the game's score,
-    // lives and play time when a game ends: a run told briefly, to hold two runs side by side.
+    // When set, a run told briefly, to hold two runs side by side: a line at the start (the screen size
+    // and the switches that change the game), one for every change of scene, the game's score, lives and
+    // play time when a game scene ends, and the frame count at the end.
     std::FILE* eventLog = nullptr;
 
     // Back to the state of a new program (for tests and mimi-trace runs in one process): releases

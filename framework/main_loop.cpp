@@ -31,6 +31,10 @@ int StartUp(SceneFactory firstScene)
         Platform::ShowErrorBox("DirectXの初期化に失敗しました", "Init Error");
         return -1;
     }
+    // The settings that change the game, so that two logs also agree on them.
+    if (application.eventLog)
+        std::fprintf(application.eventLog, "0 start %dx%d%s%s\n", application.screenWidth, application.screenHeight,
+                     application.halfDraw ? " HalfDraw" : "", application.invincibility ? " Invincibility" : "");
     return 0;
 }
 

@@ -1,9 +1,10 @@
 // mimi-trace: runs the real program on the record backend and prints every platform call it makes.
-//   mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE]
+//   mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE]
 // --input takes an input script or a recording of the game; a recording brings its seed, its settings
-// and its length, each unless the command line gives it.
+// and its length, each unless the command line gives it. --record writes the run as a recording.
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,15 +43,18 @@ constexpr int FramesPastAnUnendedRecording = 600;
 
 int main(int argc, char** argv)
 {
-    const char* const usage = "usage: mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE]";
+    const char* const usage =
+        "usage: mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE]";
     long long frames = -1;
     long long seed = -1;
     const char* inputPath = nullptr;
     const char* iniPath = nullptr;
     const char* eventsPath = nullptr;
+    const char* recordPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--frames" && option != "--input" && option != "--seed" && option != "--ini" && option != "--events")
+        if (option != "--frames" && option != "--input" && option != "--seed" && option != "--ini" && option != "--events" &&
+            option != "--record")
             return UsageError("unknown argument \"" + option + "\" (" + usage + ")");
         if (i + 1 >= argc)
             return UsageError(option + " needs a value");
@@ -65,6 +69,8 @@ int main(int argc, char** argv)
             iniPath = value;
         if (option == "--events")
             eventsPath = value;
+        if (option == "--record")
+            recordPath = value;
     }
 
     Platform::InputScript script;
@@ -115,7 +121,19 @@ int main(int argc, char** argv)
     // --frames 0: the window is closed before the first frame, so only start-up and shut-down run.
     if (frames == 0)
         Framework::app->running = false;
-    const int status = Framework::WinMain(Scene::FirstScene);
+    int status = -1;
+    if (Framework::StartUp(Scene::FirstScene) == 0) {
+        Platform::RecordingWriter recording;
+        if (recordPath &&
+            recording.Start(recordPath, Framework::GameVersion, static_cast<std::uint32_t>(seed),
+                            Framework::IniValues::Keys, Framework::EffectiveSettings(*Framework::app)))
+            Framework::app->tape.Record(&recording);
+        while (Framework::FrameStep()) {
+        }
+        recording.Finish();
+        Framework::app->tape.Record(nullptr);
+        status = Framework::ShutDown();
+    }
     std::fflush(stdout);
     if (events)
         std::fclose(events);
