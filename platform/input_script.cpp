@@ -76,7 +76,6 @@ public:
     HeaderReader(InputScript& script_, std::span<const IniKey> keys_)
         : script(script_), keys(keys_), seen(keys_.size(), false)
     {
-        script.settings.assign(keys.size(), 0);
     }
 
     bool Line(const std::vector<std::string>& words, int lineNumber, std::string& error)
@@ -205,6 +204,7 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
                     return false;
                 }
                 script.recording = true;
+                script.settings.assign(settings.size(), 0);
                 inHeader = true;
                 // A recording must end with a line's end; checked above as each line is cut out.
                 if (!complete) {
@@ -233,8 +233,11 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
             error = At(lineNumber) + "nothing may follow the end line";
             return false;
         }
+        // "end" counts frames: one past the last frame there can be.
+        long long mark = 0;
         if (isMark) {
-            if (words.size() != 2 || !ParseFrame(words[1], frame)) {
+            const long long high = words[0] == "end" ? static_cast<long long>(INT_MAX) + 1 : INT_MAX;
+            if (words.size() != 2 || !ParseCount(words[1], high, mark)) {
                 error = At(lineNumber) + "expected \"" + words[0] + " FRAME\"";
                 return false;
             }
@@ -242,16 +245,17 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
             error = At(lineNumber) + "expected a frame number, got \"" + words[0] + "\"";
             return false;
         }
-        if (frame <= lastFrame) {
-            error = At(lineNumber) + "frame " + std::to_string(frame) + " does not follow frame " + std::to_string(lastFrame);
+        const long long number = isMark ? mark : frame;
+        if (number <= lastFrame) {
+            error = At(lineNumber) + "frame " + std::to_string(number) + " does not follow frame " + std::to_string(lastFrame);
             return false;
         }
-        lastFrame = frame;
         if (words[0] == "end") {
             script.ended = true;
-            script.frames = frame;
+            script.frames = number;
             continue;
         }
+        lastFrame = static_cast<int>(number);
         if (words[0] == "reached")
             continue;
 
@@ -276,7 +280,7 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
     if (inHeader && !header.Complete(lineNumber + 1, error))
         return false;
     if (!script.ended)
-        script.frames = lastFrame + 1;
+        script.frames = static_cast<long long>(lastFrame) + 1;
     return true;
 }
 
@@ -382,7 +386,7 @@ void RecordingWriter::Frame(int frame, int bits)
 {
     if (fd < 0)
         return;
-    framesSeen = frame + 1;
+    framesSeen = static_cast<long long>(frame) + 1;
     bits &= 0xFFF;
     char line[200];
     int length = 0;
@@ -411,7 +415,7 @@ void RecordingWriter::Finish()
     if (fd < 0)
         return;
     char line[32];
-    const int length = std::snprintf(line, sizeof line, "end %d\n", framesSeen);
+    const int length = std::snprintf(line, sizeof line, "end %lld\n", framesSeen);
     if (!Write(line, static_cast<size_t>(length)))
         return;
     if (close(fd) != 0)

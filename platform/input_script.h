@@ -37,7 +37,7 @@ struct InputScript {
     std::vector<InputStep> steps;
     // Frames the file speaks for: after its "end" line the number given there (the game ended
     // normally then); otherwise one past the last frame it names.
-    int frames = 0;
+    long long frames = 0;
     bool ended = false; // it closes with an "end" line
 };
 
@@ -85,7 +85,7 @@ private:
     std::string path;
     long long written = 0;
     int lastBits = 0;
-    int framesSeen = 0;        // one past the last frame given to Frame
+    long long framesSeen = 0;  // one past the last frame given to Frame
     int lastFrameWritten = -1; // the frame of the last line written
     std::int64_t lastWriteMs = 0;
 };

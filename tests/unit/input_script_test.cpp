@@ -65,6 +65,7 @@ TEST(InputScript, PlainScriptsAndRecordingsReadTheSame)
     ASSERT_TRUE(Parse(Header() + body + "reached 200\n", recorded, error)) << error;
 
     EXPECT_FALSE(plain.recording);
+    EXPECT_TRUE(plain.settings.empty());
     EXPECT_TRUE(recorded.recording);
     for (const InputScript* script : {&plain, &recorded}) {
         ASSERT_EQ(script->steps.size(), 4u);
@@ -99,6 +100,12 @@ TEST(InputScript, TheEndLineGivesTheLength)
     ASSERT_TRUE(Parse(shuffled + "game 0.9\nend 0\n", script, error)) << error;
     EXPECT_EQ(script.gameVersion, "0.9");
     EXPECT_EQ(script.frames, 0);
+    // The last frame a game can count, and the end after it.
+    ASSERT_TRUE(Parse("2147483647 Z\n", script, error)) << error;
+    EXPECT_EQ(script.frames, 2147483648ll);
+    ASSERT_TRUE(Parse("5\nend 2147483648\n", script, error)) << error;
+    EXPECT_EQ(script.frames, 2147483648ll);
+    EXPECT_FALSE(Parse("5\nend 2147483649\n", script, error));
 }
 
 TEST(InputScript, BrokenFilesAreRefusedNamingTheLine)

@@ -2,6 +2,7 @@
 //   mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE]
 // --input takes an input script or a recording of the game; a recording brings its seed, its settings
 // and its length, each unless the command line gives it. --record writes the run as a recording.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -95,9 +96,9 @@ int main(int argc, char** argv)
             Framework::app->configOverride = &recordedSettings;
         }
         if (frames < 0 && script.ended)
-            frames = script.frames;
+            frames = std::min<long long>(script.frames, INT_MAX);
         if (frames < 0) {
-            frames = static_cast<long long>(script.frames) + FramesPastAnUnendedRecording;
+            frames = std::min<long long>(script.frames + FramesPastAnUnendedRecording, INT_MAX);
             std::fprintf(stderr, "mimi-trace: %s has no end line (the game did not end normally); running %lld frames, %d past its last\n",
                          inputPath, frames, FramesPastAnUnendedRecording);
         }
