@@ -62,12 +62,9 @@ int main(int argc, char** argv)
     Platform::InputScript replay;
     Framework::IniValues replaySettings;
     if (replayPath) {
-        std::string text;
         std::string error;
-        if (!Platform::ReadInputFile(replayPath, text, error))
+        if (!Platform::LoadInputScript(replayPath, replay, error, Framework::IniValues::Keys))
             return UsageError(error);
-        if (!Platform::ParseInputScript(text, replay, error, Framework::IniValues::Keys))
-            return UsageError("recording " + std::string(replayPath) + ": " + error);
         if (!replay.recording)
             return UsageError(std::string(replayPath) + " is not a recording (it does not begin with \"mimi-recording\")");
         if (replay.gameVersion != Framework::GameVersion)

@@ -291,6 +291,17 @@ const InputStep* StepAt(const std::vector<InputStep>& steps, int frame)
     return after == steps.begin() ? nullptr : &*(after - 1);
 }
 
+bool LoadInputScript(const char* path, InputScript& script, std::string& error, std::span<const IniKey> settings)
+{
+    std::string text;
+    if (!ReadInputFile(path, text, error))
+        return false;
+    if (ParseInputScript(text, script, error, settings))
+        return true;
+    error = std::string(path) + ": " + error;
+    return false;
+}
+
 bool ReadInputFile(const char* path, std::string& text, std::string& error)
 {
     text.clear();

@@ -49,6 +49,9 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
 // The step in force on `frame` (the last one at or before it), or null before the first.
 const InputStep* StepAt(const std::vector<InputStep>& steps, int frame);
 
+// ReadInputFile, then ParseInputScript; a parse error is given as "PATH: line N: ...".
+bool LoadInputScript(const char* path, InputScript& script, std::string& error, std::span<const IniKey> settings = {});
+
 // Reads an input file whole ("-": standard input). Refuses what is not a regular file (a FIFO would
 // block, a device never ends) and anything over MaxInputScriptBytes; `error` says why.
 bool ReadInputFile(const char* path, std::string& text, std::string& error);

@@ -75,14 +75,9 @@ int main(int argc, char** argv)
     }
 
     Platform::InputScript script;
-    if (inputPath) {
-        std::string text;
-        std::string error;
-        if (!Platform::ReadInputFile(inputPath, text, error))
-            return UsageError(error);
-        if (!Platform::ParseInputScript(text, script, error, Framework::IniValues::Keys))
-            return UsageError("input script " + std::string(inputPath) + ": " + error);
-    }
+    std::string error;
+    if (inputPath && !Platform::LoadInputScript(inputPath, script, error, Framework::IniValues::Keys))
+        return UsageError(error);
     // What a recording brings, where the command line is silent.
     Framework::IniValues recordedSettings;
     if (script.recording) {
