@@ -173,11 +173,6 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
         const bool complete = newline != std::string::npos;
         std::string line = text.substr(at, complete ? newline - at : std::string::npos);
         at = complete ? newline + 1 : text.size();
-        // The writer only ever writes whole lines: a last line without its end was cut off.
-        if (!complete && script.recording) {
-            error = At(lineNumber) + "the recording is cut off in the middle of this line";
-            return false;
-        }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const size_t hash = line.find('#');
@@ -187,33 +182,30 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
         std::vector<std::string> words;
         for (std::string word; split >> word;)
             words.push_back(word);
-        if (words.empty())
-            continue; // blank or comment
-
-        if (!started) {
-            started = true;
-            if (words[0] == Magic) {
-                long long format = 0;
-                if (words.size() != 2 || !ParseCount(words[1], INT_MAX, format)) {
-                    error = At(lineNumber) + "expected \"" + Magic + " FORMAT\"";
-                    return false;
-                }
-                if (format != RecordingFormat) {
-                    error = At(lineNumber) + "this is a recording of format " + words[1] + "; this build reads format " +
-                            std::to_string(RecordingFormat) + " only";
-                    return false;
-                }
-                script.recording = true;
-                script.settings.assign(settings.size(), 0);
-                inHeader = true;
-                // A recording must end with a line's end; checked above as each line is cut out.
-                if (!complete) {
-                    error = At(lineNumber) + "the recording is cut off in the middle of this line";
-                    return false;
-                }
-                continue;
+        const bool first = !started && !words.empty();
+        started = started || first;
+        if (first && words[0] == Magic) {
+            long long format = 0;
+            if (words.size() != 2 || !ParseCount(words[1], INT_MAX, format)) {
+                error = At(lineNumber) + "expected \"" + Magic + " FORMAT\"";
+                return false;
             }
+            if (format != RecordingFormat) {
+                error = At(lineNumber) + "this is a recording of format " + words[1] + "; this build reads format " +
+                        std::to_string(RecordingFormat) + " only";
+                return false;
+            }
+            script.recording = true;
+            script.settings.assign(settings.size(), 0);
+            inHeader = true;
         }
+        // The writer only ever writes whole lines: a recording's last line without its end was cut off.
+        if (!complete && script.recording) {
+            error = At(lineNumber) + "the recording is cut off in the middle of this line";
+            return false;
+        }
+        if (words.empty() || (first && script.recording))
+            continue; // blank, comment, or the recording's first line
 
         int frame = 0;
         const bool isFrame = ParseFrame(words[0], frame);
