@@ -8,6 +8,7 @@
 
 #include "framework/config.h"
 #include "platform/input_script.h"
+#include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (Platform::ParseInputScript(text, script, error, Framework::IniValues::Keys)) {
         const auto& steps = script.steps;
         for (size_t i = 0; i < steps.size(); ++i) {
-            if (steps[i].frame < 0 || steps[i].frame >= script.frames || (steps[i].bits & ~0xFFF) != 0)
+            if (steps[i].frame < 0 || steps[i].frame >= script.frames || (steps[i].bits & ~Platform::PadAllBits) != 0)
                 std::abort();
             if (i > 0 && steps[i].frame <= steps[i - 1].frame)
                 std::abort();

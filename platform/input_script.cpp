@@ -1,5 +1,8 @@
 #include "platform/input_script.h"
 
+#include "platform/file_read.h"
+#include "platform/platform.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -19,15 +22,17 @@ namespace {
 
 struct ButtonName {
     const char* name;
-    int bit; // -1: Escape
+    int bits; // 0: Escape
 };
 
 // The first twelve are the names a recording is written with, in the game's button order.
 const ButtonName ButtonNames[] = {
-    {"Up", 3},      {"Down", 0},    {"Left", 1},    {"Right", 2},    {"Button1", 4}, {"Button2", 5},
-    {"Button3", 6}, {"Button4", 7}, {"Button5", 8}, {"Button6", 9},  {"Button7", 10}, {"Button8", 11},
-    {"Z", 4},       {"X", 5},       {"C", 6},       {"A", 7},        {"S", 8},       {"D", 9},
-    {"Q", 10},      {"W", 11},      {"Escape", -1},
+    {"Up", PadUp},             {"Down", PadDown},         {"Left", PadLeft},         {"Right", PadRight},
+    {"Button1", PadButton(1)}, {"Button2", PadButton(2)}, {"Button3", PadButton(3)}, {"Button4", PadButton(4)},
+    {"Button5", PadButton(5)}, {"Button6", PadButton(6)}, {"Button7", PadButton(7)}, {"Button8", PadButton(8)},
+    {"Z", PadButton(1)},       {"X", PadButton(2)},       {"C", PadButton(3)},       {"A", PadButton(4)},
+    {"S", PadButton(5)},       {"D", PadButton(6)},       {"Q", PadButton(7)},       {"W", PadButton(8)},
+    {"Escape", 0},
 };
 constexpr int WrittenButtonCount = 12;
 
@@ -262,10 +267,10 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
                 error = At(lineNumber) + "unknown button \"" + words[w] + "\"";
                 return false;
             }
-            if (found->bit < 0)
+            if (found->bits == 0)
                 step.escape = true;
             else
-                step.bits |= 1 << found->bit;
+                step.bits |= found->bits;
         }
         script.steps.push_back(step);
     }
@@ -298,53 +303,34 @@ bool ReadInputFile(const char* path, std::string& text, std::string& error)
 {
     text.clear();
     const bool standardInput = std::strcmp(path, "-") == 0;
-    // Not blocking in open: a FIFO without a writer would wait there forever.
-    const int fd = standardInput ? STDIN_FILENO : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+    // Looked at before it is opened, to say why it is refused: opening a FIFO would wait for a writer.
+    if (!standardInput) {
+        struct stat info {};
+        if (stat(path, &info) != 0) {
+            error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            error = std::string(path) + " is not a regular file";
+            return false;
+        }
+        if (static_cast<unsigned long long>(info.st_size) > MaxScriptFileBytes) {
+            error = std::string(path) + " is too large (" + std::to_string(info.st_size) + " bytes; at most " +
+                    std::to_string(MaxScriptFileBytes) + ")";
+            return false;
+        }
+    }
+    std::vector<unsigned char> bytes;
+    errno = 0;
+    if (!ReadWholeFile(standardInput ? "/dev/stdin" : path, MaxScriptFileBytes, bytes)) {
+        if (standardInput)
+            error = "cannot read standard input, or it holds more than " + std::to_string(MaxScriptFileBytes) + " bytes";
+        else
+            error = std::string("cannot read ") + path + (errno ? std::string(": ") + std::strerror(errno) : "");
         return false;
     }
-    struct stat info {};
-    if (!standardInput) {
-        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            error = std::string(path) + " is not a regular file";
-            close(fd);
-            return false;
-        }
-        if (info.st_size > MaxInputScriptBytes) {
-            error = std::string(path) + " is too large (" + std::to_string(info.st_size) + " bytes; at most " +
-                    std::to_string(MaxInputScriptBytes) + ")";
-            close(fd);
-            return false;
-        }
-    }
-    // Read to the end even when the size was known: a file that grows meanwhile is still capped.
-    char buffer[1 << 16];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error = std::string("cannot read ") + path + ": " + std::strerror(errno);
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (static_cast<long long>(text.size()) + n > MaxInputScriptBytes) {
-            error = std::string(standardInput ? "standard input" : path) + " is too large (more than " +
-                    std::to_string(MaxInputScriptBytes) + " bytes)";
-            ok = false;
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    if (!standardInput)
-        close(fd);
-    if (!ok)
-        text.clear();
-    return ok;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 // ---- Writing -------------------------------------------------------------------------------------
@@ -390,13 +376,13 @@ void RecordingWriter::Frame(int frame, int bits)
     if (fd < 0)
         return;
     framesSeen = static_cast<long long>(frame) + 1;
-    bits &= 0xFFF;
+    bits &= PadAllBits;
     char line[200];
     int length = 0;
     if (bits != lastBits) {
         length = std::snprintf(line, sizeof line, "%d", frame);
         for (int b = 0; b < WrittenButtonCount; ++b) {
-            if (bits & (1 << ButtonNames[b].bit))
+            if (bits & ButtonNames[b].bits)
                 length += std::snprintf(line + length, sizeof line - length, " %s", ButtonNames[b].name);
         }
         line[length++] = '\n';
@@ -429,7 +415,7 @@ void RecordingWriter::Finish()
 bool RecordingWriter::Write(const char* text, std::size_t length)
 {
     const char* failure = nullptr;
-    if (written + static_cast<long long>(length) > MaxInputScriptBytes)
+    if (static_cast<unsigned long long>(written) + length > MaxScriptFileBytes)
         failure = "it has grown to the largest size a recording may have";
     size_t done = 0;
     while (!failure && done < length) {

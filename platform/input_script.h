@@ -18,10 +18,9 @@
 
 namespace Platform {
 
-// The recording format this build reads and writes.
+// The recording format this build reads and writes. Input files over MaxScriptFileBytes
+// (platform/file_read.h) are refused, and a recording stops growing at that size.
 constexpr int RecordingFormat = 1;
-// Larger input files are refused, and a recording stops growing at this size.
-constexpr long long MaxInputScriptBytes = 64ll << 20;
 
 struct InputStep {
     int frame;
@@ -52,8 +51,8 @@ const InputStep* StepAt(const std::vector<InputStep>& steps, int frame);
 // ReadInputFile, then ParseInputScript; a parse error is given as "PATH: line N: ...".
 bool LoadInputScript(const char* path, InputScript& script, std::string& error, std::span<const IniKey> settings = {});
 
-// Reads an input file whole ("-": standard input). Refuses what is not a regular file (a FIFO would
-// block, a device never ends) and anything over MaxInputScriptBytes; `error` says why.
+// Reads an input file whole ("-": standard input) through ReadWholeFile. Refuses what is not a regular
+// file (a FIFO would block, a device never ends) and anything over MaxScriptFileBytes; `error` says why.
 bool ReadInputFile(const char* path, std::string& text, std::string& error);
 
 // Writes a recording as the game goes: the header when started, then a line for every frame whose

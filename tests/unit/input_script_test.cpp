@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/config.h"
+#include "platform/file_read.h"
 #include "platform/input_script.h"
 
 namespace {
@@ -183,7 +184,7 @@ TEST(InputFile, RefusesWhatIsNotAPlainFileOfSensibleSize)
     {
         std::ofstream huge(dir / "huge");
     }
-    std::filesystem::resize_file(dir / "huge", Platform::MaxInputScriptBytes + 1); // sparse: nothing written
+    std::filesystem::resize_file(dir / "huge", Platform::MaxScriptFileBytes + 1); // sparse: nothing written
     struct Case {
         std::string path;
         std::string error; // empty: read
