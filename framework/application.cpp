@@ -59,7 +59,7 @@ int Application::InitLibrary()
     Platform::SetMidiPlaybackMode(0);
     Platform::SetMusicVolume(bgmVolume);
     currentScene.reset(firstScene ? firstScene() : nullptr);
-    return 0;
+    return currentScene ? 0 : -1;
 }
 
 bool Application::IsFrameDue()

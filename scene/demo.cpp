@@ -1,6 +1,5 @@
 #include "scene/demo.h"
 
-#include <new>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -76,9 +75,9 @@ Framework::SceneBase* Demo::Update()
     StepFade(shown, alpha, CaptionCount);
 
     if (app->input.buttons[Framework::Button1].state == Framework::Pressed)
-        return new (std::nothrow) Title();
+        return Framework::NewScene<Title>();
     if (frameCount > 7920)
-        return new (std::nothrow) Logo();
+        return Framework::NewScene<Logo>();
     return this;
 }
 

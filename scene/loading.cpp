@@ -15,7 +15,7 @@ using Framework::app;
 
 Framework::SceneBase* FirstScene()
 {
-    return new (std::nothrow) LoadResource();
+    return Framework::NewScene<LoadResource>();
 }
 
 Framework::SceneBase* LoadResource::Update()
@@ -45,7 +45,7 @@ Framework::SceneBase* LoadResource::Update()
     }
     // S held when loading ends keeps this screen until the key is up.
     if (app->input.buttons[Framework::Button5].state == Framework::Off)
-        return new (std::nothrow) Logo();
+        return Framework::NewScene<Logo>();
     return this;
 }
 
@@ -53,7 +53,7 @@ Framework::SceneBase* LoadResource::Update()
 void LoadResource::Stop()
 {
     app->running = false;
-    app->exitStatus = 1;
+    app->exitStatus = Framework::ExitFailure;
 }
 
 void LoadResource::Draw()

@@ -1,6 +1,5 @@
 #include "scene/logo.h"
 
-#include <new>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -22,9 +21,9 @@ Logo::Logo()
 Framework::SceneBase* Logo::Update()
 {
     if (app->input.buttons[Framework::Button1].state == Framework::Pressed)
-        return new (std::nothrow) Title();
+        return Framework::NewScene<Title>();
     if (frameCount > 180)
-        return new (std::nothrow) Trailer();
+        return Framework::NewScene<Trailer>();
     return this;
 }
 

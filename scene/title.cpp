@@ -1,6 +1,6 @@
 #include "scene/title.h"
 
-#include <new>
+#include <memory>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -46,28 +46,26 @@ Framework::SceneBase* Title::Update()
     else if (selection >= MenuItemCount)
         selection = 0;
 
-    Framework::SceneBase* next = this;
+    // The scene chosen this frame; the demo below wins over it, and then it never runs.
+    std::unique_ptr<Framework::SceneBase> chosen;
+    bool choiceFailed = false;
     if (IsPressed(Framework::Button1)) {
         Framework::PlaySoundEffect(Framework::keyboardD1);
         if (selection == 2) {
-            next = new (std::nothrow) Credit();
-        } else {
-            auto* game = new (std::nothrow) GamePlay();
-            if (game != nullptr) {
-                game->player->character = selection;
-                game->player->Init();
-            }
-            next = game;
+            chosen.reset(Framework::NewScene<Credit>());
+        } else if (GamePlay* game = Framework::NewScene<GamePlay>()) {
+            game->player.character = selection;
+            game->player.Init();
+            chosen.reset(game);
         }
+        choiceFailed = !chosen;
     }
 
-    // The demo wins over a choice made in the same frame; that scene never runs.
-    if (IsPressed(Framework::Button5) || frameCount > 3600) {
-        if (next != this)
-            delete next;
-        return new (std::nothrow) Demo();
-    }
-    return next;
+    if (IsPressed(Framework::Button5) || frameCount > 3600)
+        return Framework::NewScene<Demo>();
+    if (choiceFailed)
+        return nullptr;
+    return chosen ? chosen.release() : this;
 }
 
 void Title::Draw()

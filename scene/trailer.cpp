@@ -1,6 +1,5 @@
 #include "scene/trailer.h"
 
-#include <new>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -30,7 +29,7 @@ const char* const TrailerLines[TrailerLineCount] = {
 Framework::SceneBase* Trailer::Update()
 {
     if (frameCount > 300 || app->input.buttons[Framework::Button1].state == Framework::Pressed)
-        return new (std::nothrow) Title();
+        return Framework::NewScene<Title>();
     return this;
 }
 

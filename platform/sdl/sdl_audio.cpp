@@ -14,6 +14,7 @@
 #include "platform/midi/midi_song.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_decode.h"
+#include "platform/sdl/sdl_holders.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -171,8 +172,7 @@ bool SdlAudio::Impl::MakeSynth()
     int loaded = 0;
     if (synth) {
         for (const std::string& path : SoundFontPaths()) {
-            if (SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb")) {
-                SDL_RWclose(probe);
+            if (RWopsPtr(SDL_RWFromFile(path.c_str(), "rb"))) {
                 if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) ++loaded;
             }
         }

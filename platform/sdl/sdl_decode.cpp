@@ -3,25 +3,28 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/file_read.h"
 #include "platform/image_header.h"
+#include "platform/sdl/sdl_holders.h"
 
 namespace Platform {
 
+SurfacePtr DecodePicture(const void* bytes, std::size_t size)
+{
+    if (!bytes || size == 0 || size > MaxPictureFileBytes ||
+        !ImageHeaderSane(static_cast<const unsigned char*>(bytes), size))
+        return nullptr;
+    const RWopsPtr rw(SDL_RWFromConstMem(bytes, static_cast<int>(size)));
+    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
+    if (!rw || !IMG_isBMP(rw.get()))
+        return nullptr;
+    return SurfacePtr(IMG_LoadBMP_RW(rw.get()));
+}
+
 bool DecodesToSheet(const void* bytes, std::size_t size, int across, int down, int cellWidth, int cellHeight)
 {
-    if (!ImageHeaderSane(static_cast<const unsigned char*>(bytes), size))
-        return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!rw)
-        return false;
-    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
-    SDL_Surface* surface = IMG_isBMP(rw) ? IMG_LoadBMP_RW(rw) : nullptr;
-    SDL_RWclose(rw);
-    if (!surface)
-        return false;
-    const bool fits = surface->w >= across * cellWidth && surface->h >= down * cellHeight;
-    SDL_FreeSurface(surface);
-    return fits;
+    const SurfacePtr surface = DecodePicture(bytes, size);
+    return surface && surface->w >= across * cellWidth && surface->h >= down * cellHeight;
 }
 
 bool WaveDecodes(const void* bytes, std::size_t size)
@@ -31,7 +34,7 @@ bool WaveDecodes(const void* bytes, std::size_t size)
     Uint32 length = 0;
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, WaveTruncation);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) // freesrc 1: SDL closes rw
         return false;
     SDL_FreeWAV(buffer);
     return true;

@@ -113,41 +113,30 @@ bool SdlText::Open(SDL_Renderer* target)
     if (strcasecmp(file.family.c_str(), "IPAGothic") != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "IPAGothic not found, using %s", file.family.c_str());
     // SDL_ttf sizes at 72 dpi, so 16 points is 16 pixels.
-    font = TTF_OpenFontIndex(file.path.c_str(), LineHeight, file.index);
+    font.reset(TTF_OpenFontIndex(file.path.c_str(), LineHeight, file.index));
     if (!font) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot open font %s: %s", file.path.c_str(), TTF_GetError());
         return false;
     }
     SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Font %s (%s), height %d, ascent %d", file.family.c_str(),
-                   file.path.c_str(), TTF_FontHeight(font), TTF_FontAscent(font));
+                   file.path.c_str(), TTF_FontHeight(font.get()), TTF_FontAscent(font.get()));
     return true;
 }
 
 void SdlText::Close()
 {
-    for (Entry& e : entries) {
-        if (e.texture)
-            SDL_DestroyTexture(e.texture);
+    for (Entry& e : entries)
         e = Entry{};
-    }
     index.clear();
     DropGlyphs();
-    if (font)
-        TTF_CloseFont(font);
-    font = nullptr;
+    font.reset();
     if (ttfStarted)
         TTF_Quit();
     ttfStarted = false;
     renderer = nullptr;
 }
 
-void SdlText::DropGlyphs()
-{
-    for (auto& [ch, glyph] : glyphs)
-        if (glyph.surface)
-            SDL_FreeSurface(glyph.surface);
-    glyphs.clear();
-}
+void SdlText::DropGlyphs() { glyphs.clear(); }
 
 void SdlText::Draw(int x, int y, SDL_Color colour, SDL_BlendMode mode, std::uint8_t alpha, const char* utf8)
 {
@@ -156,11 +145,12 @@ void SdlText::Draw(int x, int y, SDL_Color colour, SDL_BlendMode mode, std::uint
     Entry& entry = Lookup(utf8);
     if (!entry.texture)
         return;
-    SDL_SetTextureColorMod(entry.texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(entry.texture, alpha);
-    SDL_SetTextureBlendMode(entry.texture, mode);
+    SDL_Texture* texture = entry.texture.get();
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_SetTextureBlendMode(texture, mode);
     SDL_Rect dst{x, y, entry.width, entry.height};
-    SDL_RenderCopy(renderer, entry.texture, nullptr, &dst);
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
 }
 
 SdlText::Entry& SdlText::Lookup(std::string_view text)
@@ -183,9 +173,7 @@ SdlText::Entry& SdlText::Lookup(std::string_view text)
     Entry& entry = entries[victim];
     if (entry.used) {
         index.erase(std::string_view(entry.text));
-        if (entry.texture)
-            SDL_DestroyTexture(entry.texture);
-        entry.texture = nullptr;
+        entry.texture.reset();
     }
     entry.text.assign(text);
     entry.used = true;
@@ -201,28 +189,25 @@ const SdlText::Glyph& SdlText::GlyphFor(char32_t ch)
         return it->second;
     Glyph glyph;
     int advance = 0;
-    if (TTF_GlyphIsProvided32(font, ch) && TTF_GlyphMetrics32(font, ch, nullptr, nullptr, nullptr, nullptr, &advance) == 0) {
+    if (TTF_GlyphIsProvided32(font.get(), ch) && TTF_GlyphMetrics32(font.get(), ch, nullptr, nullptr, nullptr, nullptr, &advance) == 0) {
         glyph.cell = advance > HalfWidth ? FullWidth : HalfWidth;
         glyph.offset = advance < glyph.cell ? (glyph.cell - advance) / 2 : 0;
         if (ch != ' ' && ch != 0x3000) {
-            SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, ch, SDL_Color{255, 255, 255, 255});
-            if (rendered && rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                SDL_Surface* converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-                SDL_FreeSurface(rendered);
-                rendered = converted;
-            }
-            glyph.surface = rendered;
+            SurfacePtr rendered(TTF_RenderGlyph32_Blended(font.get(), ch, SDL_Color{255, 255, 255, 255}));
+            if (rendered && rendered->format->format != SDL_PIXELFORMAT_ARGB8888)
+                rendered.reset(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+            glyph.surface = std::move(rendered);
         }
     } else {
         glyph.cell = WideByDefault(ch) ? FullWidth : HalfWidth;
     }
-    return glyphs.emplace(ch, glyph).first->second;
+    return glyphs.emplace(ch, std::move(glyph)).first->second;
 }
 
 void SdlText::Rasterise(Entry& entry)
 {
     ++rasterCount;
-    entry.texture = nullptr;
+    entry.texture.reset();
     entry.width = entry.height = 0;
     if (glyphs.size() > GlyphLimit)
         DropGlyphs();
@@ -250,11 +235,11 @@ void SdlText::Rasterise(Entry& entry)
     if (width == 0)
         return;
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface)
         return;
     // White everywhere, coverage in alpha: overlapping glyph edges keep the larger coverage.
-    SDL_FillRect(surface, nullptr, 0x00FFFFFF);
+    SDL_FillRect(surface.get(), nullptr, 0x00FFFFFF);
     int penX = 0, penY = 0;
     for (std::size_t i = 0; i < text.size();) {
         char32_t ch = NextCodePoint(text, i);
@@ -283,8 +268,7 @@ void SdlText::Rasterise(Entry& entry)
         }
         penX += g.cell;
     }
-    entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    entry.texture.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
     if (entry.texture) {
         entry.width = width;
         entry.height = height;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+
+#include "platform/sdl/sdl_holders.h"
 
 namespace Platform {
 
@@ -37,14 +40,14 @@ public:
 private:
     struct Entry {
         std::string text;
-        SDL_Texture* texture = nullptr;
+        TexturePtr texture;
         int width = 0;
         int height = 0;
         std::uint64_t lastUse = 0;
         bool used = false;
     };
     struct Glyph {
-        SDL_Surface* surface = nullptr; // white, alpha = coverage; null for a blank or missing glyph
+        SurfacePtr surface; // white, alpha = coverage; null for a blank or missing glyph
         int cell = HalfWidth;
         int offset = 0; // centres a glyph whose advance is narrower than its cell
     };
@@ -55,7 +58,10 @@ private:
     void DropGlyphs();
 
     SDL_Renderer* renderer = nullptr;
-    TTF_Font* font = nullptr;
+    struct FontCloser {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    std::unique_ptr<TTF_Font, FontCloser> font;
     bool ttfStarted = false;
     int rasterCount = 0;
     std::uint64_t useClock = 0;
