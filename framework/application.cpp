@@ -34,12 +34,12 @@ void Application::Reset()
 int Application::PreInitLibrary()
 {
     LoadConfig();
-    Platform::ChangeWindowMode(fullScreen ? 0 : 1);
+    Platform::ChangeWindowMode(fullScreen ? Platform::FullScreenMode : Platform::WindowedMode);
     Platform::SetHardwareRendering(hardware);
     Platform::SetVSyncWait(waitVSync);
     screenWidth = smallWindow ? smallWidth : normalWidth;
     screenHeight = smallWindow ? smallHeight : normalHeight;
-    Platform::SetScreenMode(screenWidth, screenHeight, colorBits, 60);
+    Platform::SetScreenMode(screenWidth, screenHeight, colorBits, RefreshRateHz);
     Platform::EnablePlatformLog(log);
     if (!defaultPosition)
         Platform::MoveWindowTo(positionX, positionY);
@@ -56,7 +56,7 @@ int Application::InitLibrary()
     // The frame timer and the input tracker are members, made with the application: nothing to allocate.
     frameTimer = FrameTimer();
     input = InputControl();
-    Platform::SetMidiPlaybackMode(0);
+    Platform::SetMidiPlaybackMode(Platform::MidiThroughSystem);
     Platform::SetMusicVolume(bgmVolume);
     currentScene.reset(firstScene ? firstScene() : nullptr);
     return currentScene ? 0 : -1;

@@ -25,6 +25,9 @@ struct FrameTimer {
 constexpr int ExitNormal = 0;
 constexpr int ExitFailure = 1;
 
+// The refresh rate asked of a full-screen display mode.
+constexpr int RefreshRateHz = 60;
+
 // The caption of the window, for the whole run.
 extern const char* const GameTitle;
 

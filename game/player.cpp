@@ -132,7 +132,7 @@ int Player::Draw()
     cellIndex = cell;
     Platform::SetBlendMode(Platform::BlendNone, 0);
     Platform::DrawImageRotated(PixelOf(x) + FieldOffsetX, FootScreenY(image[cell].height), scale, 0.0,
-                               image[cell].handle, 1, facingLeft);
+                               image[cell].handle, Platform::Transparent, facingLeft);
     return 0;
 }
 

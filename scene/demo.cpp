@@ -85,7 +85,7 @@ void Demo::Draw()
 {
     FadeIn();
     Platform::SetBlendMode(Platform::BlendNone, 0);
-    Platform::DrawImageStretched(0, 0, app->screenWidth, app->screenHeight, Framework::moon[0].handle, 0);
+    Platform::DrawImageStretched(0, 0, app->screenWidth, app->screenHeight, Framework::moon[0].handle, Platform::Opaque);
     for (int j = 0; j < CaptionCount; ++j) {
         if (alpha[j] <= 0)
             continue;

@@ -118,12 +118,12 @@ void GamePlay::DrawBanners() const
     if (frameCount <= 64) {
         // The start banner swells while it fades out.
         Platform::SetBlendMode(Platform::BlendAdd, 255 - 4 * frameCount);
-        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.02 * frameCount, 0.0, Framework::sysmes[0].handle, 0, 0);
+        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.02 * frameCount, 0.0, Framework::sysmes[0].handle, Platform::Opaque, Platform::NotMirrored);
     } else if (!player.active) {
         // Game over pulses with the scene's clock, not with the moment the game ended.
         Platform::SetBlendMode(Platform::BlendAdd, 255);
         const int m = std::abs(frameCount % 128 - 64);
-        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.01 * m, 0.0, Framework::sysmes[1].handle, 0, 0);
+        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.01 * m, 0.0, Framework::sysmes[1].handle, Platform::Opaque, Platform::NotMirrored);
         Platform::DrawText((w - 256) / 2, h / 2 + 100, Platform::MakeColor(255, 255, 255),
                            "Hit Buttom 3 (C Key) To Title");
     }
@@ -134,7 +134,7 @@ void GamePlay::Draw()
     FadeIn();
     Platform::SetBlendMode(Platform::BlendNone, 0);
     const Framework::ImageSlot& background = app->smallWindow ? Framework::shine_s[0] : Framework::shine[0];
-    Platform::DrawImage(0, 0, background.handle, 1);
+    Platform::DrawImage(0, 0, background.handle, Platform::Transparent);
     Platform::SetBlendMode(Platform::BlendNone, 0);
 
     DrawPanel();
@@ -143,8 +143,8 @@ void GamePlay::Draw()
     // Launch gauge: red the interval, green the frames left until the next launch.
     const int gx = Game::FieldOffsetX;
     const int gy = Game::FieldOffsetY;
-    Platform::DrawRect(gx, gy, gx + spawnInterval, gy + 2, Platform::MakeColor(255, 0, 0), 1);
-    Platform::DrawRect(gx, gy, gx + spawnCountdown, gy + 2, Platform::MakeColor(0, 255, 0), 1);
+    Platform::DrawRect(gx, gy, gx + spawnInterval, gy + 2, Platform::MakeColor(255, 0, 0), Platform::Filled);
+    Platform::DrawRect(gx, gy, gx + spawnCountdown, gy + 2, Platform::MakeColor(0, 255, 0), Platform::Filled);
 
     santa.Draw();
     for (Game::DropObj& drop : dropPool.objects) {

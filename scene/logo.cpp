@@ -32,8 +32,8 @@ void Logo::Draw()
     FadeIn(); // black to white: the whole screen is white under the fade
     const int w = app->screenWidth;
     const int h = app->screenHeight;
-    Platform::DrawRect(0, 0, w, h, Platform::MakeColor(255, 255, 255), 1);
-    Platform::DrawImage((w - 256) / 2, (h - 256) / 2, Framework::logo[0].handle, 0);
+    Platform::DrawRect(0, 0, w, h, Platform::MakeColor(255, 255, 255), Platform::Filled);
+    Platform::DrawImage((w - 256) / 2, (h - 256) / 2, Framework::logo[0].handle, Platform::Opaque);
 }
 
 } // namespace Scene

@@ -74,17 +74,17 @@ void Title::Draw()
     const int w = app->screenWidth;
     const int h = app->screenHeight;
     Platform::SetBlendMode(Platform::BlendNone, 0);
-    Platform::DrawImageStretched(0, 0, w, h, Framework::title[0].handle, 0);
+    Platform::DrawImageStretched(0, 0, w, h, Framework::title[0].handle, Platform::Opaque);
     for (int i = 0; i < MenuItemCount; ++i) {
         const int x = w - Framework::menu[i].width;
         const int y = h - 160 + 40 * i + (app->smallWindow ? 40 : 0);
         if (i == selection) {
             Platform::SetBlendMode(Platform::BlendNone, 0);
-            Platform::DrawImage(x, y, Framework::menu[i].handle, 1);
+            Platform::DrawImage(x, y, Framework::menu[i].handle, Platform::Transparent);
         } else {
             // The others at a quarter, pushed 32 px right so their ends fall off the screen.
             Platform::SetBlendMode(Platform::BlendAlpha, 64);
-            Platform::DrawImage(x + 32, y, Framework::menu[i].handle, 1);
+            Platform::DrawImage(x + 32, y, Framework::menu[i].handle, Platform::Transparent);
         }
     }
 }

@@ -39,7 +39,7 @@ void Trailer::Draw()
     FadeIn();
     const int w = app->screenWidth;
     const int h = app->screenHeight;
-    Platform::DrawImageStretched(0, 0, w, h, Framework::moon[0].handle, 0);
+    Platform::DrawImageStretched(0, 0, w, h, Framework::moon[0].handle, Platform::Opaque);
     const int x0 = app->smallWindow ? 10 : 30;
     const int y0 = app->smallWindow ? 40 : 60;
     for (int i = 0; i < TrailerLineCount; ++i)

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "platform/file_read.h"
@@ -145,7 +146,16 @@ void SdlBackend::SetMidiPlaybackMode(int) {}
 
 // ---- Frame ---------------------------------------------------------------------------------------
 
-std::uint32_t SdlBackend::GetTimeMs() { return static_cast<std::uint32_t>(SDL_GetTicks64() & 0x7FFFFFFF); }
+// Milliseconds since the machine started, 31 bits, as the game's clock counts: the frame timer's
+// first one-second window has long passed, so the first frame closes it and the FPS figure reads 1
+// from the start (SDL's own ticks start at zero with SDL, which showed 0 for a second).
+std::uint32_t SdlBackend::GetTimeMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms & 0x7FFFFFFF);
+}
 void SdlBackend::SleepOneMs() { SDL_Delay(1); }
 void SdlBackend::SleepMs(int ms) { SDL_Delay(ms > 0 ? static_cast<Uint32>(ms) : 0); }
 void SdlBackend::ClearScreen() { window.Clear(); }
