@@ -24,7 +24,8 @@ protected:
 void SceneNotMade();
 
 // The one way a scene is made: with new (std::nothrow). When memory runs out it reports through
-// SceneNotMade and returns null, which, returned from Update, ends the program at once.
+// SceneNotMade and returns null, which, returned from Update, ends the program at once
+// (DIFFERENCES.md D8).
 template <class S>
 S* NewScene()
 {

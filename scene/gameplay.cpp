@@ -120,7 +120,8 @@ void GamePlay::DrawBanners() const
         Platform::SetBlendMode(Platform::BlendAdd, 255 - 4 * frameCount);
         Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.02 * frameCount, 0.0, Framework::sysmes[0].handle, Platform::Opaque, Platform::NotMirrored);
     } else if (!player.active) {
-        // Game over pulses with the scene's clock, not with the moment the game ended.
+        // Game over pulses with the scene's clock, not with the moment the game ended; the line under
+        // it keeps the game's own spelling (DIFFERENCES.md Q1).
         Platform::SetBlendMode(Platform::BlendAdd, 255);
         const int m = std::abs(frameCount % 128 - 64);
         Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.01 * m, 0.0, Framework::sysmes[1].handle, Platform::Opaque, Platform::NotMirrored);

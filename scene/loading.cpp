@@ -49,7 +49,8 @@ Framework::SceneBase* LoadResource::Update()
     return this;
 }
 
-// A missing or broken file ends the program after this frame, with a failure status.
+// A missing or broken file ends the program after this frame, with a failure status and the file
+// named on standard error (DIFFERENCES.md D7).
 void LoadResource::Stop()
 {
     app->running = false;

@@ -46,7 +46,8 @@ Framework::SceneBase* Title::Update()
     else if (selection >= MenuItemCount)
         selection = 0;
 
-    // The scene chosen this frame; the demo below wins over it, and then it never runs.
+    // The scene chosen this frame; the demo below wins over it, and then it never runs
+    // (DIFFERENCES.md Q3).
     std::unique_ptr<Framework::SceneBase> chosen;
     bool choiceFailed = false;
     if (IsPressed(Framework::Button1)) {

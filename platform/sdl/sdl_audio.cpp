@@ -1,5 +1,5 @@
-// Sound effects on SDL2_mixer channels; music through our own small MIDI sequencer feeding
-// FluidSynth from SDL2_mixer's music hook.
+// Sound effects on SDL2_mixer channels; music through our own MIDI sequencer (platform/midi) feeding
+// FluidSynth from SDL2_mixer's music hook (DIFFERENCES.md D4 for the pause, D14 for the loop).
 //
 // Why not Mix_PlayMusic for MIDI: its player reports a piece as playing for about three seconds
 // after the end-of-track (it waits for the last voices to die away), so every loop of the music

@@ -148,7 +148,8 @@ void SdlBackend::SetMidiPlaybackMode(int) {}
 
 // Milliseconds since the machine started, 31 bits, as the game's clock counts: the frame timer's
 // first one-second window has long passed, so the first frame closes it and the FPS figure reads 1
-// from the start (SDL's own ticks start at zero with SDL, which showed 0 for a second).
+// from the start (DIFFERENCES.md Q4); SDL's own ticks start at zero with SDL, which showed 0 for a
+// second.
 std::uint32_t SdlBackend::GetTimeMs()
 {
     timespec now{};
@@ -167,7 +168,7 @@ int SdlBackend::PumpMessages()
         return 0;
     window.PollEvents(input);
     // In the background the game stands still, its sound too: wait here until the window is back
-    // or closed.
+    // or closed (DIFFERENCES.md D4).
     if (window.InBackground()) {
         audio.Pause(true);
         window.WaitWhileInBackground(input);

@@ -15,7 +15,8 @@ SurfacePtr DecodePicture(const void* bytes, std::size_t size)
         !ImageHeaderSane(static_cast<const unsigned char*>(bytes), size))
         return nullptr;
     const RWopsPtr rw(SDL_RWFromConstMem(bytes, static_cast<int>(size)));
-    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
+    // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes
+    // (DIFFERENCES.md D1).
     if (!rw || !IMG_isBMP(rw.get()))
         return nullptr;
     return SurfacePtr(IMG_LoadBMP_RW(rw.get()));

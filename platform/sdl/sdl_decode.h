@@ -14,7 +14,7 @@ bool DecodesToSheet(const void* bytes, std::size_t size, int across, int down, i
 bool WaveDecodes(const void* bytes, std::size_t size);
 
 // The SDL hint value that makes SDL_LoadWAV refuse a WAV file whose data is cut short (SDL's own
-// default plays what is there).
+// default plays what is there) (DIFFERENCES.md D3).
 constexpr const char* WaveTruncation = "strict";
 
 } // namespace Platform

@@ -30,7 +30,8 @@ bool SdlWindow::VideoDriverAllowed() const
         return false;
     if (strcasecmp(driver, "offscreen") != 0 && strcasecmp(driver, "dummy") != 0)
         return true;
-    // The invisible drivers only when asked for by name (the variable may list several).
+    // The invisible drivers only when asked for by name (the variable may list several)
+    // (DIFFERENCES.md D10).
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (!asked)
         return false;
@@ -214,7 +215,8 @@ void SdlWindow::Present()
 }
 
 // Scales the finished picture into the window: whole-number steps with sharp pixels where they fill
-// most of it, otherwise the largest fit, smoothed; black bars keep the aspect either way.
+// most of it, otherwise the largest fit, smoothed; black bars keep the aspect either way
+// (DIFFERENCES.md D5).
 void SdlWindow::ShowCanvas()
 {
     SDL_Renderer* r = renderer.get();
@@ -280,6 +282,7 @@ void SdlWindow::HandleEvent(const SDL_Event& event, SdlInput& input)
         }
         break;
     case SDL_KEYDOWN:
+        // F11 or Alt+Enter: full screen or back (DIFFERENCES.md D5).
         if (window && !event.key.repeat &&
             (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
              (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT)))) {
