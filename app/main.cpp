@@ -34,6 +34,7 @@ std::uint32_t FreshSeed()
 
 } // namespace
 
+// The options are this port's own; the game it follows reads no arguments (DIFFERENCES.md D15).
 int main(int argc, char** argv)
 {
     const char* recordPath = nullptr;

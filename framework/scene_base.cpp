@@ -1,5 +1,7 @@
 #include "framework/scene_base.h"
 
+#include <cstdio>
+
 #include "framework/application.h"
 #include "platform/platform.h"
 
@@ -22,6 +24,12 @@ void SceneBase::Summary(char* text, int size) const
 {
     if (size > 0)
         text[0] = '\0';
+}
+
+void SceneNotMade()
+{
+    std::fputs("mimi: out of memory: cannot make the next scene\n", stderr);
+    app->exitStatus = ExitFailure;
 }
 
 void SceneBase::FadeIn() const

@@ -4,7 +4,7 @@
 // are down. A recording is an input script behind a header that holds everything else the game
 // depends on (format version, the game's version, the random seed, the settings), written by the
 // game while it is played (--record) and read back by the game (--replay) and by mimi-trace. The
-// format is described in docs/recordings.md.
+// format is described in docs/trace-format.md.
 //
 // One reader takes both; the writer writes recordings.
 #pragma once

@@ -1,5 +1,5 @@
-// Sound effects on SDL2_mixer channels; music through our own small MIDI sequencer feeding
-// FluidSynth from SDL2_mixer's music hook.
+// Sound effects on SDL2_mixer channels; music through our own MIDI sequencer (platform/midi) feeding
+// FluidSynth from SDL2_mixer's music hook (DIFFERENCES.md D4 for the pause, D14 for the loop).
 //
 // Why not Mix_PlayMusic for MIDI: its player reports a piece as playing for about three seconds
 // after the end-of-track (it waits for the last voices to die away), so every loop of the music
@@ -13,6 +13,7 @@
 #include "platform/midi/midi_sequencer.h"
 #include "platform/midi/midi_song.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_holders.h"
 #include "platform/wav_decode.h"
 
 #include <SDL.h>
@@ -171,8 +172,7 @@ bool SdlAudio::Impl::MakeSynth()
     int loaded = 0;
     if (synth) {
         for (const std::string& path : SoundFontPaths()) {
-            if (SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb")) {
-                SDL_RWclose(probe);
+            if (RWopsPtr(SDL_RWFromFile(path.c_str(), "rb"))) {
                 if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) ++loaded;
             }
         }
@@ -310,7 +310,7 @@ int SdlAudio::LoadSound(const char* path, int buffers)
     Impl::Sound sound;
     sound.buffers = std::clamp(buffers, 1, 16);
     if (impl->open) {
-        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound
+        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound (DIFFERENCES.md D3)
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
         sound.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // the chunk keeps its own copy of the samples
         if (!sound.chunk) return -1;
