@@ -138,6 +138,9 @@ int main(int argc, char** argv)
         const std::size_t period = once.period;
         const std::size_t ringOut = MusicRender::RingOutFrames(once.pcm.data() + 2 * period, once.pcm.size() / 2 - period,
                                                                SilenceLevel);
+        if (ringOut >= MaxRingOut)
+            std::fprintf(stderr, "musicrender: warning: %s still rings %zu s after its end; the loop cuts it there\n",
+                         midi.c_str(), MaxRingOut / SampleRate);
         const std::size_t loopStart = std::max(ringOut, Fade);
         if (loopStart + Margin > period || SeamHalf > period) {
             std::fprintf(stderr, "musicrender: %s: a pass of %zu frames is too short for its ring-out of %zu\n",
@@ -157,7 +160,8 @@ int main(int argc, char** argv)
         const fs::path wav = checkDir / (name + ".wav");
         const fs::path opus = outDir / (name + ".opus");
         const auto encodeStart = std::chrono::steady_clock::now();
-        // The check file: the game's own playback around the moment the loop end is reached.
+        // The encoder's input, and the check file: the game's own playback around the moment the loop
+        // end is reached.
         if (!WriteWav(wav, file.pcm.data(), frames) ||
             !WriteWav(checkDir / (name + ".seam.wav"), looping.pcm.data() + 2 * (loopEnd - SeamHalf), 2 * SeamHalf) ||
             !Run({opusenc, "--quiet", "--bitrate", bitrate, "--serial", "1", "--comp", "10", wav.string(), opus.string()})) {
