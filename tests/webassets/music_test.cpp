@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -53,12 +52,16 @@ std::vector<Piece> ReadIndex(const fs::path& path)
 // 16-bit stereo frames of a WAV file at `expectRate`, or nothing.
 std::vector<std::int16_t> ReadWav(const fs::path& path, int expectRate)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> bytes(in ? std::size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     Platform::DecodedSound sound;
     std::vector<std::int16_t> pcm;
-    if (Platform::DecodeWav(bytes.data(), bytes.size(), sound) && sound.rate == expectRate && sound.channels == 2)
-        for (float sample : sound.samples) pcm.push_back(std::int16_t(std::lround(sample * 32768.0f)));
+    if (in && Platform::DecodeWav(bytes.data(), bytes.size(), sound) && sound.rate == expectRate && sound.channels == 2) {
+        pcm.resize(sound.samples.size());
+        for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = std::int16_t(std::lround(sound.samples[i] * 32768.0f));
+    }
     return pcm;
 }
 
