@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Screenshot checks with ImageMagick (sourced). Resource pictures are read through mimi_picture, which
 # unscrambles a .img (every byte complemented) into a plain BMP first.
 
