@@ -24,9 +24,11 @@ caption="ほしぞら★ ころころみみこ"
 mimi_start_xvfb
 
 # The game's pictures, as the checks expect them on screen.
-for name in title menu shine credit; do
+for name in logo title menu shine credit; do
   mimi_picture "$build/Resource" "$name" "$MIMI_WORK/$name.png"
 done
+# The logo screen: the logo in the middle of white.
+convert -size 800x600 xc:white "$MIMI_WORK/logo.png" -geometry +272+172 -composite "$MIMI_WORK/logo-expected.png"
 # The title screen: the picture, the chosen menu cell opaque at the right edge, the others at a quarter
 # strength 32 px further right; cells 40 px apart from 160 px above the bottom. Magenta stays out.
 title_expected() {
@@ -52,7 +54,7 @@ start_game() {
   (cd "$dir" && SDL_AUDIODRIVER=dummy exec ./mimi >"$MIMI_WORK/$run.out" 2>"$MIMI_WORK/$run.err") &
   pid=$!
   MIMI_PIDS+=("$pid")
-  window=$(timeout 20 xdotool search --sync --pid "$pid" --name . | head -n1) || true
+  window=$(timeout 60 xdotool search --sync --pid "$pid" --name . | head -n1) || true
   [ -n "$window" ] || fail "$run: no window appeared"
   local name
   name=$(xdotool getwindowname "$window")
@@ -105,11 +107,13 @@ expect_unchanged() { # A B GEOMETRY MAX WHAT
   n=$(changed "$1" "$2" "$3")
   [ "$n" -le "$4" ] || fail "$run: $5 ($n pixels changed in $3, expected at most $4)"
 }
-# settled NAME CHECK ARGS...: shot NAME, retaken until `CHECK SHOT ARGS...` passes, for up to 30 s;
+# settled NAME CHECK ARGS...: shot NAME, retaken until `CHECK SHOT ARGS...` passes, for up to 60 s;
 # prints the shot. Every scene fades in over its first 32 frames and a key takes effect at the next
 # frame, both later on a loaded machine; a wrong picture never passes, and fails with CHECK's message.
+# A key pressed before the scene it is meant for is lost (loading reads and drops it, two presses
+# of one key between two frames count once): each key below waits for the shot showing its scene.
 settled() {
-  local deadline=$((SECONDS + 30)) image
+  local deadline=$((SECONDS + 60)) image
   while :; do
     image=$(shot "$1")
     if ("$2" "$image" "${@:3}") 2>/dev/null; then
@@ -118,6 +122,27 @@ settled() {
     fi
     [ "$SECONDS" -lt "$deadline" ] || break
     sleep 0.5
+  done
+  "$2" "$image" "${@:3}"
+  echo "$image"
+}
+# stepped NAME CHECK ARGS...: like settled, for a scene that lasts only a few seconds (the logo: 180
+# frames). The game is stopped while each shot is taken and checked, then runs for a quarter of a
+# second (15 frames at most), so however slow the checks, no scene passes between two shots.
+stepped() {
+  local deadline=$((SECONDS + 120)) image passed
+  while :; do
+    kill -STOP "$pid"
+    image=$(shot "$1")
+    passed=0
+    ("$2" "$image" "${@:3}") 2>/dev/null && passed=1
+    kill -CONT "$pid"
+    if [ "$passed" -eq 1 ]; then
+      echo "$image"
+      return
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.25
   done
   "$2" "$image" "${@:3}"
   echo "$image"
@@ -182,7 +207,7 @@ next_frame_shot() { # NAME IMAGE
 # showing the play time of an earlier frame cannot be a frame of play, and the figures in
 # play_time_box come back only after a whole multiple of 10 s of play.
 wait_game_over() { # NAME
-  local deadline=$((SECONDS + 180)) previous older="" current i=0
+  local deadline=$((SECONDS + 600)) previous older="" current i=0
   previous=$(shot "$1-0")
   while [ "$SECONDS" -lt "$deadline" ]; do
     i=$((i + 1))
@@ -195,7 +220,7 @@ wait_game_over() { # NAME
     older=$previous
     previous=$current
   done
-  fail "$run: no game over within 180 s (see $previous)"
+  fail "$run: no game over within 600 s (see $previous)"
 }
 # The checks of game over, for the game started in START_SHOT.
 check_game_over() { # NAME START_SHOT WHAT
@@ -214,9 +239,7 @@ check_game_over() { # NAME START_SHOT WHAT
 # ---- Software renderer: the whole way through -----------------------------------------------------
 dir=$(mimi_game_dir "$build" "$(printf '[Draw]\nHardware=0\n[Debug]\nInvincibility=0')")
 start_game software "$dir"
-sleep 1.2
-logo=$(shot 1-logo)
-expect_changed "$logo" "$MIMI_WORK/title0.png" 800x600+0+0 20000 "the logo screen is not shown"
+stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.03 "the logo screen is not shown" >/dev/null
 tap z
 title=$(settled 2-title expect_close "$MIMI_WORK/title0.png" 800x600+0+0 0.03 "title with the first item chosen")
 # Software drawing reaches the screen without OpenGL (through it, every frame would cost several times more).
@@ -252,7 +275,8 @@ tap c
 settled 9-title-again expect_close "$MIMI_WORK/title0.png" 256x112+544+440 0.03 "back on the title after C" >/dev/null
 
 # Character 1: both missiles (Z throws straight, X lobs), then game over again.
-tap Down 0.3
+tap Down
+settled 10-title-down expect_close "$MIMI_WORK/title1.png" 256x112+544+440 0.03 "second item chosen" >/dev/null
 tap z
 start1=$(settled 10-game1-start expect_close "$MIMI_WORK/shine.png" "$left_box" 0.02 "character 1's game does not fade in")
 check_play_frame "$start1" "character 1 at the start"
@@ -269,7 +293,8 @@ check_game_over 12-game1-over "$start1" "character 1"
 tap c
 
 # The staff roll: third item, then it runs to its end (2400 frames) and the program ends with 0.
-tap Down 0.3
+tap Down
+settled 13-title-down expect_close "$MIMI_WORK/title1.png" 256x112+544+440 0.03 "second item chosen again" >/dev/null
 tap Down
 settled 13-title-staff expect_close "$MIMI_WORK/title2.png" 256x112+544+440 0.03 "third item chosen" >/dev/null
 tap z
@@ -282,21 +307,21 @@ credit_shown() { # IMAGE LIMIT
   expect_changed "$1" "$expected_credit" 200x20+32+64 20 "first staff line missing"
 }
 settled 14-credit credit_shown 0.03 >/dev/null
-# 40 s at full speed; a loaded machine runs fewer frames a second.
-finish 150
+# 40 s at full speed; a loaded machine runs fewer frames a second (15 seen).
+finish 400
 
 # ---- Default renderer (hardware when there is one): title, staff roll ended with Z ------------------
 dir=$(mimi_game_dir "$build")
 start_game default "$dir"
-sleep 1.2
+stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.05 "the logo screen is not shown" >/dev/null
 tap z
 # Another renderer may round blends differently: a little more tolerance.
-settled 1-title expect_close "$MIMI_WORK/title0.png" 800x600+0+0 0.05 "title on the default renderer" >/dev/null
+settled 2-title expect_close "$MIMI_WORK/title0.png" 800x600+0+0 0.05 "title on the default renderer" >/dev/null
 tap Up
-settled 2-title-up expect_close "$MIMI_WORK/title2.png" 256x112+544+440 0.05 "menu wraps from the first item to the third" >/dev/null
+settled 3-title-up expect_close "$MIMI_WORK/title2.png" 256x112+544+440 0.05 "menu wraps from the first item to the third" >/dev/null
 tap z
-settled 3-credit credit_shown 0.05 >/dev/null
+settled 4-credit credit_shown 0.05 >/dev/null
 tap z 0
-finish 10
+finish 60
 
 echo "e2e_play: all steps passed; screenshots in $shots"

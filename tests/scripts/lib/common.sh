@@ -8,6 +8,7 @@ MIMI_TEMP_DIRS=()
 mimi_cleanup() {
   local pid
   for pid in "${MIMI_PIDS[@]}"; do
+    kill -CONT "$pid" 2>/dev/null # a stopped process would take the TERM only once continued
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   MIMI_PIDS=()
@@ -37,7 +38,7 @@ mimi_start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo_dir/display" 2>"$fifo_dir/log" &
   MIMI_PIDS+=($!)
   local _
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [ -s "$fifo_dir/display" ] && break
     sleep 0.1
   done
