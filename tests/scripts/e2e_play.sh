@@ -153,7 +153,7 @@ stepped() {
 #   Santa's sleigh (a 128x64 cell twice its size, centre x 224..576, bobbing): x 96..703, y above 108
 #   drops, turning (x 152..648), their speech balloons (to x 672) and attack boxes (64 px cells 50 px
 #   to their side, left standing after game over with character 1): x 93..706
-#   stars, missiles, crashes, the player: x 136..680
+#   stars, crashes, the player: x 139..661; missiles: x 124..680 (drawn once before the walls apply)
 #   bursts on the floor (128 px rings growing to 0.93 times, turning): x 90..710, y below 470
 #   the held weapon (turning up to 121 px about a point 32 px above the feet of a player who jumps at
 #   most 138 px): x 51..749, y below 283; it goes with the player at game over
