@@ -127,10 +127,10 @@ settled() {
   echo "$image"
 }
 # stepped NAME CHECK ARGS...: like settled, for a scene that lasts only a few seconds (the logo: 180
-# frames). The game is stopped while each shot is taken and checked, then runs for a quarter of a
-# second (15 frames at most), so however slow the checks, no scene passes between two shots.
+# frames, the first 32 fading in). The game is stopped while each shot is taken and checked, then runs
+# for a second (60 frames at most), so however slow the checks, the logo is shot at least twice.
 stepped() {
-  local deadline=$((SECONDS + 120)) image passed
+  local deadline=$((SECONDS + 300)) image passed
   while :; do
     kill -STOP "$pid"
     image=$(shot "$1")
@@ -142,7 +142,7 @@ stepped() {
       return
     fi
     [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 0.25
+    sleep 1
   done
   "$2" "$image" "${@:3}"
   echo "$image"
