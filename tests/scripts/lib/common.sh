@@ -8,7 +8,7 @@ MIMI_TEMP_DIRS=()
 mimi_cleanup() {
   local pid
   for pid in "${MIMI_PIDS[@]}"; do
-    kill -CONT "$pid" 2>/dev/null # a stopped process would take the TERM only once continued
+    kill -CONT "$pid" 2>/dev/null || true # a stopped process would take the TERM only once continued
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   MIMI_PIDS=()
