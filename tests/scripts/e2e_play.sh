@@ -46,19 +46,31 @@ title_expected 1 "$MIMI_WORK/title1.png"
 title_expected 2 "$MIMI_WORK/title2.png"
 
 pid=""
-window=""
 run=""
+# SDL replaces the first window it opens when it sets up OpenGL (the default renderer), so the window
+# is looked up afresh for every use: the newest the game has mapped.
+game_window() {
+  xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | tail -n1 || true
+}
 start_game() {
   run=$1
   local dir=$2
   (cd "$dir" && SDL_AUDIODRIVER=dummy exec ./mimi >"$MIMI_WORK/$run.out" 2>"$MIMI_WORK/$run.err") &
   pid=$!
   MIMI_PIDS+=("$pid")
-  window=$(timeout 60 xdotool search --sync --pid "$pid" --name . | head -n1) || true
-  [ -n "$window" ] || fail "$run: no window appeared"
-  local name
-  name=$(xdotool getwindowname "$window")
+  local deadline=$((SECONDS + 60)) name
+  until name=$(xdotool getwindowname "$(game_window)" 2>/dev/null); do
+    kill -0 "$pid" 2>/dev/null || fail "$run: the game ended without a window: $(cat "$MIMI_WORK/$run.err")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$run: no window appeared"
+    sleep 0.2
+  done
   [ "$name" = "$caption" ] || fail "$run: window caption is \"$name\", expected \"$caption\""
+}
+# Keys go to the window that showed the logo (its last window: a replaced one would take the focus
+# along, and the game pauses without focus).
+focus_game() {
+  local window
+  window=$(game_window)
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 }
 # Keys are held a few frames: a tap shorter than a frame could fall between two reads.
@@ -74,9 +86,16 @@ hold() {
   xdotool keyup "$1"
 }
 shot() {
-  kill -0 "$pid" 2>/dev/null || fail "$run: the game ended before screenshot $1"
-  import -window "$window" "$shots/$run-$1.png"
-  echo "$shots/$run-$1.png"
+  local _
+  for _ in 1 2 3; do
+    kill -0 "$pid" 2>/dev/null || fail "$run: the game ended before screenshot $1"
+    if import -window "$(game_window)" "$shots/$run-$1.png" 2>/dev/null; then
+      echo "$shots/$run-$1.png"
+      return
+    fi
+    sleep 0.2 # the window was replaced between the look-up and the shot
+  done
+  fail "$run: no screenshot $1 of the game's window"
 }
 # Waits for the game to end by itself; its status must be 0.
 finish() {
@@ -240,6 +259,7 @@ check_game_over() { # NAME START_SHOT WHAT
 dir=$(mimi_game_dir "$build" "$(printf '[Draw]\nHardware=0\n[Debug]\nInvincibility=0')")
 start_game software "$dir"
 stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.03 "the logo screen is not shown" >/dev/null
+focus_game
 tap z
 title=$(settled 2-title expect_close "$MIMI_WORK/title0.png" 800x600+0+0 0.03 "title with the first item chosen")
 # Software drawing reaches the screen without OpenGL (through it, every frame would cost several times more).
@@ -314,6 +334,7 @@ finish 400
 dir=$(mimi_game_dir "$build")
 start_game default "$dir"
 stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.05 "the logo screen is not shown" >/dev/null
+focus_game
 tap z
 # Another renderer may round blends differently: a little more tolerance.
 settled 2-title expect_close "$MIMI_WORK/title0.png" 800x600+0+0 0.05 "title on the default renderer" >/dev/null
