@@ -1,5 +1,7 @@
 #include "framework/scene_base.h"
 
+#include <cstdio>
+
 #include "framework/application.h"
 #include "platform/platform.h"
 
@@ -9,13 +11,25 @@ SceneBase* SceneBase::Run()
 {
     InputControl& input = app->input;
     input.padBits = 0;
-    input.padBits = Platform::ReadPadInput(Platform::PadKeyboardAndFirstPad);
+    input.padBits = app->tape.Take(app->frameCount, Platform::ReadPadInput(Platform::PadKeyboardAndFirstPad));
     input.Update(input.padBits);
     SceneBase* next = Update();
     if (!(app->halfDraw && app->frameCount % 2 != 0))
         Draw();
     ++frameCount;
     return next;
+}
+
+void SceneBase::Summary(char* text, int size) const
+{
+    if (size > 0)
+        text[0] = '\0';
+}
+
+void SceneNotMade()
+{
+    std::fputs("mimi: out of memory: cannot make the next scene\n", stderr);
+    app->exitStatus = ExitFailure;
 }
 
 void SceneBase::FadeIn() const

@@ -99,7 +99,7 @@ const char* DescribeFileFault(FileFault fault)
     case FileFault::None: return "was read";
     case FileFault::Missing: return "does not exist";
     case FileFault::NotRegular: return "is not a regular file";
-    case FileFault::TooLarge: return "is larger than the limit for its kind";
+    case FileFault::TooLarge: return "is too large";
     case FileFault::Unreadable: break;
     }
     return "cannot be read";

@@ -15,7 +15,7 @@ namespace Platform {
 
 // Limits by kind: far above the game's own files (the largest picture is 1.4 MB, the largest sound
 // 84 KB, the largest MIDI piece 10 KB), low enough that the worst file of each kind cannot exhaust
-// memory.
+// memory (DIFFERENCES.md D13).
 // A picture: four full-HD pictures of 32-bit BMP; the decoder's own size check (8192 pixels a side)
 // refuses what a larger file could describe anyway.
 constexpr std::size_t MaxPictureFileBytes = std::size_t(32) << 20;

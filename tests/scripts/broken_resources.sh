@@ -192,12 +192,12 @@ done
 # mimi-trace's input script: named, it must be a regular file; on standard input it is read to its
 # end, but never past its limit.
 for how in $hostile; do
-  dir=$(new_case "trace-input-$how" fail "input script $work/cases/trace-input-$how/keys")
+  dir=$(new_case "trace-input-$how" fail "$work/cases/trace-input-$how/keys")
   printf '0 Button1\n' >"$dir/keys.txt"
   breakage "$dir/keys.txt" "$dir/keys" "$how"
   run_case "$dir" "$trace_memory_limit" "$work/bin/mimi-trace" --frames 5 --input "$dir/keys"
 done
-dir=$(new_case "trace-input-endless" fail "input script on standard input is larger")
+dir=$(new_case "trace-input-endless" fail "standard input is too large")
 CASE_INPUT=/dev/zero run_case "$dir" "$trace_memory_limit" "$work/bin/mimi-trace" --frames 5 --input -
 wait
 

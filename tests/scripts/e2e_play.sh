@@ -5,6 +5,7 @@
 # Every step is photographed and checked against the game's own pictures.
 #   bash e2e_play.sh BUILD_DIR SOURCE_DIR      (screenshots are kept in BUILD_DIR/e2e-screenshots)
 set -euo pipefail
+shopt -s inherit_errexit # a failure inside $(...) ends the script too
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 . "$source_dir/tests/scripts/lib/common.sh"
@@ -23,9 +24,11 @@ caption="ほしぞら★ ころころみみこ"
 mimi_start_xvfb
 
 # The game's pictures, as the checks expect them on screen.
-for name in title menu shine credit; do
+for name in logo title menu shine credit; do
   mimi_picture "$build/Resource" "$name" "$MIMI_WORK/$name.png"
 done
+# The logo screen: the logo in the middle of white.
+convert -size 800x600 xc:white "$MIMI_WORK/logo.png" -geometry +272+172 -composite "$MIMI_WORK/logo-expected.png"
 # The title screen: the picture, the chosen menu cell opaque at the right edge, the others at a quarter
 # strength 32 px further right; cells 40 px apart from 160 px above the bottom. Magenta stays out.
 title_expected() {
@@ -34,7 +37,7 @@ title_expected() {
     x=576 alpha=0.25
     [ "$i" = "$chosen" ] && x=544 alpha=1
     args+=(\( "$MIMI_WORK/menu.png" -crop 256x32+0+$((32 * i)) +repage -transparent '#FF00FF'
-           -channel A -evaluate multiply "$alpha" +channel \) -geometry +$x+$((440 + 40 * i)) -composite)
+           -channel A -evaluate multiply "$alpha" +channel \) -geometry "+$x+$((440 + 40 * i))" -composite)
   done
   convert "$MIMI_WORK/title.png" "${args[@]}" -alpha off "$out"
 }
@@ -43,19 +46,31 @@ title_expected 1 "$MIMI_WORK/title1.png"
 title_expected 2 "$MIMI_WORK/title2.png"
 
 pid=""
-window=""
 run=""
+# SDL replaces the first window it opens when it sets up OpenGL (the default renderer), so the window
+# is looked up afresh for every use: the newest the game has mapped.
+game_window() {
+  xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | tail -n1 || true
+}
 start_game() {
   run=$1
   local dir=$2
   (cd "$dir" && SDL_AUDIODRIVER=dummy exec ./mimi >"$MIMI_WORK/$run.out" 2>"$MIMI_WORK/$run.err") &
   pid=$!
   MIMI_PIDS+=("$pid")
-  window=$(timeout 20 xdotool search --sync --pid "$pid" --name . | head -n1) || true
-  [ -n "$window" ] || fail "$run: no window appeared"
-  local name
-  name=$(xdotool getwindowname "$window")
+  local deadline=$((SECONDS + 60)) name
+  until name=$(xdotool getwindowname "$(game_window)" 2>/dev/null); do
+    kill -0 "$pid" 2>/dev/null || fail "$run: the game ended without a window: $(cat "$MIMI_WORK/$run.err")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$run: no window appeared"
+    sleep 0.2
+  done
   [ "$name" = "$caption" ] || fail "$run: window caption is \"$name\", expected \"$caption\""
+}
+# Keys go to the window that showed the logo (its last window: a replaced one would take the focus
+# along, and the game pauses without focus).
+focus_game() {
+  local window
+  window=$(game_window)
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 }
 # Keys are held a few frames: a tap shorter than a frame could fall between two reads.
@@ -71,9 +86,16 @@ hold() {
   xdotool keyup "$1"
 }
 shot() {
-  kill -0 "$pid" 2>/dev/null || fail "$run: the game ended before screenshot $1"
-  import -window "$window" "$shots/$run-$1.png"
-  echo "$shots/$run-$1.png"
+  local _
+  for _ in 1 2 3; do
+    kill -0 "$pid" 2>/dev/null || fail "$run: the game ended before screenshot $1"
+    if import -window "$(game_window)" "$shots/$run-$1.png" 2>/dev/null; then
+      echo "$shots/$run-$1.png"
+      return
+    fi
+    sleep 0.2 # the window was replaced between the look-up and the shot
+  done
+  fail "$run: no screenshot $1 of the game's window"
 }
 # Waits for the game to end by itself; its status must be 0.
 finish() {
@@ -104,49 +126,156 @@ expect_unchanged() { # A B GEOMETRY MAX WHAT
   n=$(changed "$1" "$2" "$3")
   [ "$n" -le "$4" ] || fail "$run: $5 ($n pixels changed in $3, expected at most $4)"
 }
+# settled NAME CHECK ARGS...: shot NAME, retaken until `CHECK SHOT ARGS...` passes, for up to 60 s;
+# prints the shot. Every scene fades in over its first 32 frames and a key takes effect at the next
+# frame, both later on a loaded machine; a wrong picture never passes, and fails with CHECK's message.
+# A key pressed before the scene it is meant for is lost (loading reads and drops it, two presses
+# of one key between two frames count once): each key below waits for the shot showing its scene.
+settled() {
+  local deadline=$((SECONDS + 60)) image
+  while :; do
+    image=$(shot "$1")
+    if ("$2" "$image" "${@:3}") 2>/dev/null; then
+      echo "$image"
+      return
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.5
+  done
+  "$2" "$image" "${@:3}"
+  echo "$image"
+}
+# stepped NAME CHECK ARGS...: like settled, for a scene that lasts only a few seconds (the logo: 180
+# frames, the first 32 fading in). The game is stopped while each shot is taken and checked, then runs
+# for a second (60 frames at most), so however slow the checks, the logo is shot at least twice.
+stepped() {
+  local deadline=$((SECONDS + 300)) image passed
+  while :; do
+    kill -STOP "$pid"
+    image=$(shot "$1")
+    passed=0
+    ("$2" "$image" "${@:3}") 2>/dev/null && passed=1
+    kill -CONT "$pid"
+    if [ "$passed" -eq 1 ]; then
+      echo "$image"
+      return
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 1
+  done
+  "$2" "$image" "${@:3}"
+  echo "$image"
+}
+
+# Where what moves can be drawn on the 800x600 screen, from the cells, scales, walls and speeds of the
+# play objects (the pictures inside the cells do not matter):
+#   Santa's sleigh (a 128x64 cell twice its size, centre x 224..576, bobbing): x 96..703, y above 108
+#   drops, turning (x 152..648), their speech balloons (to x 672) and attack boxes (64 px cells 50 px
+#   to their side, left standing after game over with character 1): x 93..706
+#   stars, crashes, the player: x 139..661; missiles: x 124..680 (drawn once before the walls apply)
+#   bursts on the floor (128 px rings growing to 0.93 times, turning): x 90..710, y below 470
+#   the held weapon (turning up to 121 px about a point 32 px above the feet of a player who jumps at
+#   most 138 px): x 51..749, y below 283; it goes with the player at game over
+#   the start banner (256x64 swelling to 2.28 times in the first 64 frames): x 108..692, y 227..373
+# So these boxes see nothing that moves, whatever the moment:
+left_box=50x584+0+16        # left of the field, below the FPS figure
+play_time_box=39x16+707+60  # PLAY TIME figure: end of the seconds, the " mark, the hundredths
+panel_gaps=(92x34+708+110 92x62+708+212) # the panel right of x 708 between its lines, above y 283
+# The LIFE figure (the last digit of "%11d" at x 730) lies in the held weapon's reach, but at the
+# start the player stands in the middle (no key has moved them; the weapon reaches x 521 at most) and
+# at game over the weapon is gone: compare it only between those two moments.
+life_box=38x16+708+300
+field_box=480x574+160+2
+game_over_line_box=256x16+272+400
 
 # Checks of a frame of play: the play field's background everywhere nothing is drawn, the panel's
 # words and figures where the panel puts them and nothing between them.
 check_play_frame() {
   local image=$1 what=$2
-  # Left of the field only the background is drawn, below Santa's sleigh (which may lean out of the
-  # field at the top) and above the floor.
-  expect_close "$image" "$MIMI_WORK/shine.png" 150x440+0+100 0.02 "$what: background left of the field"
-  # The field shows the background apart from the sprites on it.
-  expect_close "$image" "$MIMI_WORK/shine.png" 480x560+160+10 0.2 "$what: play field background"
+  expect_close "$image" "$MIMI_WORK/shine.png" "$left_box" 0.02 "$what: background left of the field"
+  # In the field everything moves everywhere: Santa, a banner, the player and a score of drops cover
+  # well under half of it (an eighth at most in practice), while a missing or misplaced background
+  # (black, or the small window's) changes two thirds or more.
+  expect_unchanged "$image" "$MIMI_WORK/shine.png" "$field_box" 137760 "$what: play field background"
+  # Something drawn over a word or figure only adds changed pixels, so these hold with anything there.
   local row
   for row in 40 60 150 170 190 280 300; do
     expect_changed "$image" "$MIMI_WORK/shine.png" 150x16+650+$row 20 "$what: panel line at y=$row missing"
   done
-  # Between the play time and the score; above y 110 Santa's sleigh may lean over the panel when he
-  # turns at the right wall.
-  expect_unchanged "$image" "$MIMI_WORK/shine.png" 150x35+650+110 0 "$what: panel has marks between its lines"
+  local gap
+  for gap in "${panel_gaps[@]}"; do
+    expect_unchanged "$image" "$MIMI_WORK/shine.png" "$gap" 0 "$what: panel has marks between its lines"
+  done
   expect_changed "$image" "$MIMI_WORK/shine.png" 16x16+0+0 5 "$what: FPS figure missing"
+}
+
+# The shot after IMAGE once the field has moved on (a loaded X server can show no new frame for a
+# while, and two shots of one frame prove nothing), at least a second later.
+next_frame_shot() { # NAME IMAGE
+  local deadline=$((SECONDS + 30)) image
+  sleep 1
+  while :; do
+    image=$(shot "$1")
+    [ "$(changed "$2" "$image" "$field_box")" -eq 0 ] || break
+    [ "$SECONDS" -lt "$deadline" ] || fail "$run: the picture stood still for 30 s (see $image)"
+    sleep 0.5
+  done
+  echo "$image"
+}
+# Game over: the play time stands still from one shot to the next while the field moves on. A frame
+# showing the play time of an earlier frame cannot be a frame of play, and the figures in
+# play_time_box come back only after a whole multiple of 10 s of play.
+wait_game_over() { # NAME
+  local deadline=$((SECONDS + 600)) previous older="" current i=0
+  previous=$(shot "$1-0")
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    i=$((i + 1))
+    current=$(next_frame_shot "$1-$i" "$previous")
+    if [ "$(changed "$previous" "$current" "$play_time_box")" -eq 0 ]; then
+      echo "$current"
+      return
+    fi
+    [ -n "$older" ] && rm -f "$older"
+    older=$previous
+    previous=$current
+  done
+  fail "$run: no game over within 600 s (see $previous)"
+}
+# The checks of game over, for the game started in START_SHOT.
+check_game_over() { # NAME START_SHOT WHAT
+  local over later
+  over=$(wait_game_over "$1")
+  check_play_frame "$over" "$3 at game over"
+  expect_changed "$2" "$over" "$life_box" 5 "$3: LIFE unchanged at game over"
+  later=$(next_frame_shot "$1-later" "$over")
+  expect_unchanged "$over" "$later" "$play_time_box" 0 "$3: play time still runs after game over"
+  # The line under the banner is drawn over everything, so it stands out in the darker of two
+  # game-over frames, where a drop passing in one of them does not.
+  convert "$over" "$later" -evaluate-sequence min "$MIMI_WORK/darker.png"
+  expect_changed "$MIMI_WORK/darker.png" "$MIMI_WORK/shine.png" "$game_over_line_box" 100 "$3: no game-over line"
 }
 
 # ---- Software renderer: the whole way through -----------------------------------------------------
 dir=$(mimi_game_dir "$build" "$(printf '[Draw]\nHardware=0\n[Debug]\nInvincibility=0')")
 start_game software "$dir"
-sleep 1.2
-logo=$(shot 1-logo)
-expect_changed "$logo" "$MIMI_WORK/title0.png" 800x600+0+0 20000 "the logo screen is not shown"
-tap z 1.0
-title=$(shot 2-title)
+stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.03 "the logo screen is not shown" >/dev/null
+focus_game
+tap z
+title=$(settled 2-title expect_close "$MIMI_WORK/title0.png" 800x600+0+0 0.03 "title with the first item chosen")
 # Software drawing reaches the screen without OpenGL (through it, every frame would cost several times more).
 if grep -qE 'swrast_dri|libGLX_mesa|llvmpipe' "/proc/$pid/maps"; then
   fail "$run: the software renderer loaded OpenGL: $(grep -oE '[^ ]*(swrast_dri|libGLX_mesa)[^ ]*' "/proc/$pid/maps" | sort -u)"
 fi
-expect_close "$title" "$MIMI_WORK/title0.png" 800x600+0+0 0.03 "title with the first item chosen"
 expect_close "$title" "$MIMI_WORK/title0.png" 256x112+544+440 0.03 "menu cells at the bottom right"
-tap Down 0.5
-title=$(shot 3-title-down)
-expect_close "$title" "$MIMI_WORK/title1.png" 256x112+544+440 0.03 "menu after Down: second item chosen"
-tap Up 0.5
-expect_close "$(shot 4-title-up)" "$MIMI_WORK/title0.png" 256x112+544+440 0.03 "menu after Up: first item chosen"
+tap Down
+settled 3-title-down expect_close "$MIMI_WORK/title1.png" 256x112+544+440 0.03 "menu after Down: second item chosen" >/dev/null
+tap Up
+settled 4-title-up expect_close "$MIMI_WORK/title0.png" 256x112+544+440 0.03 "menu after Up: first item chosen" >/dev/null
 
 # Character 0: run, double jump, swing; then left alone until the drops burst its three lives away.
-tap z 1.2
-start0=$(shot 5-game0-start)
+# The start is shot once the game has faded in (the box left of the field shows the background).
+tap z
+start0=$(settled 5-game0-start expect_close "$MIMI_WORK/shine.png" "$left_box" 0.02 "character 0's game does not fade in")
 check_play_frame "$start0" "character 0 at the start"
 hold Right 0.6
 tap Up 0.05
@@ -158,44 +287,18 @@ tap z 0.05
 tap z 0.2
 play0=$(shot 6-game0-play)
 check_play_frame "$play0" "character 0 in play"
+# Seconds apart, the figures differ in the hundredths or the seconds' last digit (neither reachable
+# by the sleigh): whatever covers the rest in both shots cannot hide the change.
 expect_changed "$start0" "$play0" 80x16+650+60 5 "play time does not advance"
-# Game over: the play time stands still over two seconds, LIFE no longer reads as at the start and
-# the line under the banner is drawn. (One still second alone is not enough: on a loaded machine the
-# X server may show no new frame for a while.)
-wait_game_over() { # NAME PLAYING_SHOT
-  local shots_taken=() current i n
-  for i in $(seq 60); do
-    current=$(shot "$1-$i")
-    shots_taken+=("$current")
-    n=${#shots_taken[@]}
-    if [ "$n" -ge 3 ] &&
-       [ "$(changed "${shots_taken[n - 3]}" "$current" 150x16+650+60)" -eq 0 ] &&
-       [ "$(changed "${shots_taken[n - 2]}" "$current" 150x16+650+60)" -eq 0 ] &&
-       [ "$(changed "$2" "$current" 150x16+650+300)" -gt 5 ] &&
-       [ "$(changed "$current" "$MIMI_WORK/shine.png" 256x16+272+400)" -gt 100 ]; then
-      [ "$n" -ge 4 ] && rm -f "${shots_taken[@]:0:n-3}"
-      echo "$current"
-      return
-    fi
-    sleep 1
-  done
-  fail "$run: no game over within 60 s"
-}
-over=$(wait_game_over 7-game0-over "$play0")
-check_play_frame "$over" "character 0 at game over"
-# LIFE no longer reads 3; the line below the banner asks for C.
-expect_changed "$play0" "$over" 150x16+650+300 5 "LIFE unchanged at game over"
-expect_changed "$over" "$MIMI_WORK/shine.png" 256x16+272+400 100 "no game-over line"
-sleep 1
-over2=$(shot 8-game0-over-later)
-expect_unchanged "$over" "$over2" 150x16+650+60 0 "play time still runs after game over"
-tap c 1.2
-expect_close "$(shot 9-title-again)" "$MIMI_WORK/title0.png" 256x112+544+440 0.03 "back on the title after C"
+check_game_over 7-game0-over "$start0" "character 0"
+tap c
+settled 9-title-again expect_close "$MIMI_WORK/title0.png" 256x112+544+440 0.03 "back on the title after C" >/dev/null
 
 # Character 1: both missiles (Z throws straight, X lobs), then game over again.
-tap Down 0.3
-tap z 1.2
-start1=$(shot 10-game1-start)
+tap Down
+settled 10-title-down expect_close "$MIMI_WORK/title1.png" 256x112+544+440 0.03 "second item chosen" >/dev/null
+tap z
+start1=$(settled 10-game1-start expect_close "$MIMI_WORK/shine.png" "$left_box" 0.02 "character 1's game does not fade in")
 check_play_frame "$start1" "character 1 at the start"
 hold Right 0.3
 for i in 1 2 3; do
@@ -206,38 +309,40 @@ play1=$(shot 11-game1-play)
 check_play_frame "$play1" "character 1 in play"
 # The two characters differ on the floor where they stand.
 expect_changed "$play0" "$play1" 480x120+160+450 50 "the field looks the same with both characters"
-over=$(wait_game_over 12-game1-over "$play1")
-expect_changed "$play1" "$over" 150x16+650+300 5 "LIFE unchanged at game over with character 1"
-expect_changed "$over" "$MIMI_WORK/shine.png" 256x16+272+400 100 "no game-over line with character 1"
-tap c 1.2
+check_game_over 12-game1-over "$start1" "character 1"
+tap c
 
 # The staff roll: third item, then it runs to its end (2400 frames) and the program ends with 0.
-tap Down 0.3
-tap Down 0.5
-expect_close "$(shot 13-title-staff)" "$MIMI_WORK/title2.png" 256x112+544+440 0.03 "third item chosen"
-tap z 3
-credit=$(shot 14-credit)
-# The credit picture in the bottom-right 512x384, under the text lines at the left.
+tap Down
+settled 13-title-down expect_close "$MIMI_WORK/title1.png" 256x112+544+440 0.03 "second item chosen again" >/dev/null
+tap Down
+settled 13-title-staff expect_close "$MIMI_WORK/title2.png" 256x112+544+440 0.03 "third item chosen" >/dev/null
+tap z
+# The credit picture in the bottom-right 512x384, under the text lines at the left; the first line
+# comes in from frame 60.
 expected_credit="$MIMI_WORK/credit-expected.png"
 convert -size 800x600 xc:black "$MIMI_WORK/credit.png" -geometry +288+216 -composite "$expected_credit"
-expect_close "$credit" "$expected_credit" 500x200+300+400 0.03 "credit picture"
-expect_changed "$credit" "$expected_credit" 200x20+32+64 20 "first staff line missing"
-finish 50
+credit_shown() { # IMAGE LIMIT
+  expect_close "$1" "$expected_credit" 500x200+300+400 "$2" "credit picture"
+  expect_changed "$1" "$expected_credit" 200x20+32+64 20 "first staff line missing"
+}
+settled 14-credit credit_shown 0.03 >/dev/null
+# 40 s at full speed; a loaded machine runs fewer frames a second (15 seen).
+finish 400
 
 # ---- Default renderer (hardware when there is one): title, staff roll ended with Z ------------------
 dir=$(mimi_game_dir "$build")
 start_game default "$dir"
-sleep 1.2
-tap z 1.0
-title=$(shot 1-title)
+stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.05 "the logo screen is not shown" >/dev/null
+focus_game
+tap z
 # Another renderer may round blends differently: a little more tolerance.
-expect_close "$title" "$MIMI_WORK/title0.png" 800x600+0+0 0.05 "title on the default renderer"
-tap Up 0.5
-expect_close "$(shot 2-title-up)" "$MIMI_WORK/title2.png" 256x112+544+440 0.05 "menu wraps from the first item to the third"
-tap z 2
-credit=$(shot 3-credit)
-expect_close "$credit" "$expected_credit" 500x200+300+400 0.05 "credit picture on the default renderer"
+settled 2-title expect_close "$MIMI_WORK/title0.png" 800x600+0+0 0.05 "title on the default renderer" >/dev/null
+tap Up
+settled 3-title-up expect_close "$MIMI_WORK/title2.png" 256x112+544+440 0.05 "menu wraps from the first item to the third" >/dev/null
+tap z
+settled 4-credit credit_shown 0.05 >/dev/null
 tap z 0
-finish 10
+finish 60
 
 echo "e2e_play: all steps passed; screenshots in $shots"

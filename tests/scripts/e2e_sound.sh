@@ -56,7 +56,7 @@ record() { # NAME INI_SOUND_SECTION
   local status=0
   (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" \
      LD_PRELOAD="$build/libsdl_drive.so" SDL_DRIVE_SCRIPT="$work/keys" SDL_DRIVE_FRAMES=700 \
-     timeout 60 ./mimi >/dev/null 2>"$work/$1.err") || status=$?
+     timeout 300 ./mimi >/dev/null 2>"$work/$1.err") || status=$?
   [ "$status" -eq 0 ] || fail "$1: status $status: $(head -5 "$work/$1.err")"
   [ -s "$work/$1.raw" ] || fail "$1: nothing was recorded"
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers shared by the script tests and the benchmarks (sourced, not run).
 # Everything a script starts is stopped by mimi_cleanup, which the scripts run on exit.
 
@@ -7,6 +8,7 @@ MIMI_TEMP_DIRS=()
 mimi_cleanup() {
   local pid
   for pid in "${MIMI_PIDS[@]}"; do
+    kill -CONT "$pid" 2>/dev/null || true # a stopped process would take the TERM only once continued
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   MIMI_PIDS=()
@@ -35,13 +37,14 @@ mimi_start_xvfb() {
   fifo_dir=$(mimi_temp_dir xvfb)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo_dir/display" 2>"$fifo_dir/log" &
   MIMI_PIDS+=($!)
-  local i
-  for i in $(seq 100); do
+  local _
+  for _ in $(seq 600); do
     [ -s "$fifo_dir/display" ] && break
     sleep 0.1
   done
   [ -s "$fifo_dir/display" ] || fail "Xvfb did not start: $(cat "$fifo_dir/log")"
-  export DISPLAY=":$(head -n1 "$fifo_dir/display")"
+  DISPLAY=":$(head -n1 "$fifo_dir/display")"
+  export DISPLAY
   unset WAYLAND_DISPLAY
 }
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Screenshot checks with ImageMagick (sourced). Resource pictures are read through mimi_picture, which
 # unscrambles a .img (every byte complemented) into a plain BMP first.
 
@@ -13,27 +14,22 @@ mimi_picture() {
   fi
 }
 
-# crop IMAGE GEOMETRY: a PNG of one region of the picture, in the script's work folder $MIMI_WORK.
-crop() {
-  local out
-  out=$(mktemp "$MIMI_WORK/crop.XXXXXX.png")
-  convert "$1" -crop "$2" +repage "$out"
-  echo "$out"
-}
+# Regions are cut out as the pictures are read (FILE[GEOMETRY]): one process a comparison, which
+# counts on a loaded machine.
 
 # rmse A B [GEOMETRY]: root mean square difference of two pictures (0..1), optionally of one region.
 rmse() {
   local a=$1 b=$2
   if [ -n "${3-}" ]; then
-    a=$(crop "$1" "$3")
-    b=$(crop "$2" "$3")
+    a="$1[$3]"
+    b="$2[$3]"
   fi
   compare -metric RMSE "$a" "$b" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true
 }
 
 # changed A B GEOMETRY: how many pixels of the region differ by more than 10%.
 changed() {
-  compare -metric AE -fuzz 10% "$(crop "$1" "$3")" "$(crop "$2" "$3")" null: 2>&1 | sed 's/ .*//' || true
+  compare -metric AE -fuzz 10% "$1[$3]" "$2[$3]" null: 2>&1 | sed 's/ .*//' || true
 }
 
 # mean_rgb IMAGE GEOMETRY: "R G B" averages of the region, 0..255.
