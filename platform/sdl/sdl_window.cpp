@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/image_header.h"
+#include "platform/quit_signal.h"
 #include "platform/sdl/sdl_input.h"
 
 namespace Platform {
@@ -308,11 +309,11 @@ bool SdlWindow::InBackground() const { return window && !quitRequested && (!focu
 
 void SdlWindow::WaitWhileInBackground(SdlInput& input)
 {
+    // Woken now and then to see whether SIGINT or SIGTERM came meanwhile (they send no event).
     SDL_Event event;
-    while (InBackground()) {
-        if (!SDL_WaitEvent(&event))
-            break;
-        HandleEvent(event, input);
+    while (InBackground() && !QuitSignalled()) {
+        if (SDL_WaitEventTimeout(&event, 100))
+            HandleEvent(event, input);
     }
 }
 
