@@ -7,14 +7,20 @@
 //   SDL_DRIVE_RANDOM=SEED   random keys (arrows, Z X C A S D Q W; never Escape), held 1..40 frames;
 //                           after the script's last line when both are given
 //   SDL_DRIVE_RANDOM_KEYS="NAME..."  the keys the random presses choose from
-//   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window)
+//   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window);
+//                           0: as soon as the window is made, before the first frame
+//   SDL_DRIVE_QUIT=HOW      how that frame asks: close (the default), escape (Escape goes down), INT
+//                           or TERM (the signal, sent to the game itself)
 //   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames; at the end "first_present_ns T" (the
 //                           wall clock, CLOCK_REALTIME, when the first frame was shown),
 //                           "present I MS CPU_MS" for every frame (time since the first present, and
-//                           the process's CPU time then), "peak_rss_kb K" and "frames N"
+//                           the process's CPU time then), "quit_ns T CPU_NS" (the wall clock and the
+//                           process's CPU time when the quit was asked), "peak_rss_kb K" and "frames N"
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -51,6 +57,9 @@ struct Driver {
     std::mt19937 rng;
     long holdUntil = 0;
     long quitAfter = -1;
+    std::string quitHow = "close";
+    std::uint64_t quitWall = 0;
+    std::uint64_t quitCpu = 0;
     std::FILE* report = nullptr;
     long frames = 0;
     unsigned down = 0;
@@ -71,6 +80,12 @@ struct Driver {
             randomKeys = ParseKeys(names, "SDL_DRIVE_RANDOM_KEYS") & 0xFFFu;
         if (const char* n = std::getenv("SDL_DRIVE_FRAMES"))
             quitAfter = std::strtol(n, nullptr, 10);
+        if (const char* how = std::getenv("SDL_DRIVE_QUIT"))
+            quitHow = how;
+        if (quitHow != "close" && quitHow != "escape" && quitHow != "INT" && quitHow != "TERM") {
+            std::fprintf(stderr, "sdl_drive: SDL_DRIVE_QUIT is close, escape, INT or TERM, not %s\n", quitHow.c_str());
+            std::exit(3);
+        }
         if (const char* path = std::getenv("SDL_DRIVE_REPORT"))
             report = std::fopen(path, "w");
         presentTimes.reserve(1 << 16);
@@ -82,6 +97,9 @@ struct Driver {
         if (!report)
             return;
         std::fprintf(report, "first_present_ns %llu\n", static_cast<unsigned long long>(firstPresentWall));
+        if (quitWall)
+            std::fprintf(report, "quit_ns %llu %llu\n", static_cast<unsigned long long>(quitWall),
+                         static_cast<unsigned long long>(quitCpu));
         for (size_t i = 0; i < presentTimes.size(); ++i)
             std::fprintf(report, "present %zu %.3f %.3f\n", i + 1, presentTimes[i] / 1e6, presentCpu[i] / 1e6);
         long peak = 0;
@@ -210,7 +228,23 @@ struct Driver {
             SetKeys(wanted & randomKeys);
             holdUntil = frames + 1 + static_cast<long>(rng() % 40);
         }
-        if (quitAfter >= 0 && frames == quitAfter) {
+        if (quitAfter >= 0 && frames == quitAfter)
+            Quit();
+    }
+
+    void Quit()
+    {
+        timespec wall{}, cpu{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        quitWall = static_cast<std::uint64_t>(wall.tv_sec) * 1000000000ull + wall.tv_nsec;
+        quitCpu = static_cast<std::uint64_t>(cpu.tv_sec) * 1000000000ull + cpu.tv_nsec;
+        if (quitHow == "escape") {
+            Push(SDL_KEYDOWN, KeyCount - 1);
+            down |= 1u << (KeyCount - 1);
+        } else if (quitHow == "INT" || quitHow == "TERM") {
+            kill(getpid(), quitHow == "INT" ? SIGINT : SIGTERM);
+        } else {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
@@ -232,4 +266,14 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
     static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
     real(renderer);
     TheDriver().AfterPresent();
+}
+
+extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)
+{
+    using Create = SDL_Window* (*)(const char*, int, int, int, int, Uint32);
+    static Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "SDL_CreateWindow"));
+    SDL_Window* window = real(title, x, y, w, h, flags);
+    if (TheDriver().quitAfter == 0)
+        TheDriver().Quit();
+    return window;
 }
