@@ -9,6 +9,9 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-10000000}
 build=${2:-$source_dir/build-fuzz}
+mkdir -p "$build"
+# Absolute: the picture and sound targets work in a folder of their own.
+build=$(cd "$build" && pwd)
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(ini image input_script midi sdl_load)
@@ -23,11 +26,12 @@ for target in "${targets[@]}"; do
   log="$build/$target.log"
   echo "== $target: up to $runs inputs${SECONDS_LIMIT:+ or $SECONDS_LIMIT s} (log: $log)"
   start=$(date +%s)
+  inputs=("$build/corpus/$target" "$build/seeds/$target")
+  [ -d "$source_dir/fuzz/regressions/$target" ] && inputs+=("$source_dir/fuzz/regressions/$target")
   # The sound targets' audio thread and the window need the dummy drivers; the rest ignore them.
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 15 "$build/${target}_fuzz" -runs="$runs" \
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 19 "$build/${target}_fuzz" -runs="$runs" \
     ${SECONDS_LIMIT:+-max_total_time="$SECONDS_LIMIT"} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" "$build/corpus/$target" "$build/seeds/$target" \
-    "$source_dir/fuzz/regressions/$target" >"$log" 2>&1 || status=1
+    -artifact_prefix="$build/artifacts/$target-" "${inputs[@]}" >"$log" 2>&1 || status=1
   executed=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)
   echo "   executions: ${executed:-?} in $(($(date +%s) - start)) s," \
        "exec/s: $(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)," \

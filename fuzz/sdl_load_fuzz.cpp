@@ -3,7 +3,7 @@
 // loading scene makes. The first input byte picks what the rest is: a picture stored as NAME.bmp, a
 // plain or a scrambled NAME.img (with the cell grid asked for), a sound effect or a MIDI piece. What
 // loads is then used as the game uses it: every cell drawn and shown, the sound or music started and
-// stopped while the audio thread mixes.
+// stopped while the audio thread mixes (no waiting for it: the thread mixes between inputs).
 #include <SDL.h>
 
 #include <cstdint>
@@ -75,12 +75,10 @@ void TrySound(int kind, const std::uint8_t* data, std::size_t size)
         ++musicSinceStart;
         if (handle >= 0) {
             Platform::StartMusic(handle, Platform::PlayLoop);
-            SDL_Delay(1);
             Platform::HaltMusic(handle);
         }
     } else if (handle >= 0) {
         Platform::StartSound(handle, Platform::PlayBack, 1);
-        SDL_Delay(1);
         Platform::StopSound(handle);
     }
 }

@@ -40,6 +40,6 @@ for target in "${targets[@]}"; do
     echo "FAIL: $target: the fuzzer found a fault:"; grep -A30 -E "ERROR|timeout" "$log" | head -60; status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log")
-  echo "$target: ${runs:-?} executions in $seconds s, corpus $(ls "$fuzz/corpus/$target" | wc -l) inputs"
+  echo "$target: ${runs:-?} executions in $seconds s, corpus $(find "$fuzz/corpus/$target" -type f | wc -l) inputs"
 done
 exit $status
