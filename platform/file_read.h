@@ -1,5 +1,5 @@
 // The one way the game reads a file: whole, into memory, up to a limit. Pictures, sounds, music, the
-// ini file and mimi-trace's input script all come through here, in both backends.
+// ini file, input scripts and recordings all come through here, in every backend.
 //
 // Only regular files are read (a symbolic link to one is fine). A directory, FIFO, device or socket is
 // refused at once, without waiting for a writer or reading a byte, and a file over its limit is
@@ -25,7 +25,8 @@ constexpr std::size_t MaxSoundFileBytes = std::size_t(16) << 20;
 constexpr std::size_t MaxMusicFileBytes = std::size_t(1) << 20;
 // Mimi.ini: fifteen keys fit in under 1 KB; the rest is room for comments.
 constexpr std::size_t MaxIniFileBytes = std::size_t(1) << 20;
-// mimi-trace's input script: a line of about twenty bytes for every frame is over three hours at 60 fps.
+// An input script or recording: a line of about fifteen bytes for every frame (a recording writes one
+// only when the buttons change) is over five hours at 60 fps.
 constexpr std::size_t MaxScriptFileBytes = std::size_t(16) << 20;
 
 // Why a file was not read.
