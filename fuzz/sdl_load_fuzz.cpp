@@ -4,8 +4,6 @@
 // plain or a scrambled NAME.img (with the cell grid asked for), a sound effect or a MIDI piece. What
 // loads is then used as the game uses it: every cell drawn and shown, the sound or music started and
 // stopped while the audio thread mixes (no waiting for it: the thread mixes between inputs).
-#include <SDL.h>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -87,8 +85,8 @@ void TrySound(int kind, const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     FuzzInput::EnterResourceFolder("sdl-load");
     StartBackend();
     std::atexit([] {
