@@ -19,10 +19,11 @@ enum Kind { Effect = FuzzInput::PictureFormCount, Music, KindCount };
 
 Platform::SdlBackend* backend = nullptr;
 int loadsSinceStart = 0;
-int musicSinceStart = 0;
 
 // The backend keeps every picture and sound it ever loaded, as the game does; starting it afresh
-// now and then keeps a long run's memory flat. The music table holds sixteen pieces.
+// now and then keeps a long run's memory flat. Rarely: a start reads the font configuration and the
+// SoundFont, seconds on a loaded machine. Once the music table's sixteen pieces are taken, a piece
+// is still read and parsed whole before it is refused.
 void StartBackend()
 {
     if (backend) {
@@ -35,7 +36,6 @@ void StartBackend()
         std::abort();
     Platform::SetTransparentColor(255, 0, 255);
     loadsSinceStart = 0;
-    musicSinceStart = 0;
 }
 
 void TryPicture(FuzzInput::PictureForm form, const FuzzInput::Grid& grid, const std::uint8_t* data, std::size_t size)
@@ -70,7 +70,6 @@ void TrySound(int kind, const std::uint8_t* data, std::size_t size)
     const int handle =
         Framework::LoadSoundResource(name, kind == Music ? Framework::KindMusic : Framework::KindEffect);
     if (kind == Music) {
-        ++musicSinceStart;
         if (handle >= 0) {
             Platform::StartMusic(handle, Platform::PlayLoop);
             Platform::HaltMusic(handle);
@@ -101,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    if (++loadsSinceStart > 1000 || musicSinceStart >= 16)
+    if (++loadsSinceStart > 5000)
         StartBackend();
     const int kind = data[0] % KindCount;
     if (kind < FuzzInput::PictureFormCount)
