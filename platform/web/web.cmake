@@ -23,3 +23,21 @@ if(MIMI_TESTS)
   enable_testing()
   add_subdirectory(tests/web)
 endif()
+
+# The game for the browser, and the static site around it in site/.
+add_executable(mimi-web app/web_main.cpp app/page_settings.cpp platform/web/web_backend.cpp platform/web/page.cpp)
+target_link_libraries(mimi-web PRIVATE mimi_core)
+set(MIMI_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+set_target_properties(mimi-web PROPERTIES OUTPUT_NAME mimi RUNTIME_OUTPUT_DIRECTORY ${MIMI_SITE_DIR}
+                      LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/runtime.js)
+target_link_options(mimi-web PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+                    -sEXPORTED_RUNTIME_METHODS=FS --pre-js ${CMAKE_SOURCE_DIR}/platform/web/runtime.js)
+file(GLOB MIMI_SITE_PAGES CONFIGURE_DEPENDS platform/web/site/*)
+add_custom_target(site ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNATIVE_BUILD=${MIMI_NATIVE_BUILD}
+          -DSITE_DIR=${MIMI_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/platform/web/make_site.cmake
+  DEPENDS mimi-web ${MIMI_SITE_PAGES} platform/web/make_site.cmake
+  COMMENT "Assembling the site in ${MIMI_SITE_DIR}")
+
+include(GNUInstallDirs)
+install(DIRECTORY ${MIMI_SITE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/mimi/web)

@@ -1,0 +1,35 @@
+# Assembles the static site: cmake -DSOURCE_DIR=... -DNATIVE_BUILD=... -DSITE_DIR=... -P make_site.cmake
+# The page's own files, the favicon, every file of the native build's Resource folder gzipped (the
+# page unpacks them), and files.json, the list the page fetches.
+foreach(var SOURCE_DIR NATIVE_BUILD SITE_DIR)
+  if(NOT ${var})
+    message(FATAL_ERROR "make_site.cmake needs -D${var}=...")
+  endif()
+endforeach()
+set(resources ${NATIVE_BUILD}/Resource)
+if(NOT IS_DIRECTORY ${resources}/image OR NOT IS_DIRECTORY ${resources}/sound)
+  message(FATAL_ERROR "No Resource folder in ${NATIVE_BUILD}: build the native target 'resources' first")
+endif()
+
+file(MAKE_DIRECTORY ${SITE_DIR})
+foreach(page index.html page.js page.css)
+  configure_file(${SOURCE_DIR}/platform/web/site/${page} ${SITE_DIR}/${page} COPYONLY)
+endforeach()
+configure_file(${SOURCE_DIR}/packaging/mimi.svg ${SITE_DIR}/favicon.svg COPYONLY)
+
+file(REMOVE_RECURSE ${SITE_DIR}/Resource)
+file(GLOB files RELATIVE ${NATIVE_BUILD} ${resources}/image/* ${resources}/sound/*)
+list(SORT files)
+set(listed "")
+foreach(file ${files})
+  get_filename_component(folder ${SITE_DIR}/${file} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND gzip -9nc ${NATIVE_BUILD}/${file} OUTPUT_FILE ${SITE_DIR}/${file}.gz
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip ${file} failed")
+  endif()
+  list(APPEND listed "\"${file}\"")
+endforeach()
+list(JOIN listed ",\n    " listed)
+file(WRITE ${SITE_DIR}/files.json "{\n  \"resources\": [\n    ${listed}\n  ],\n  \"music\": {}\n}\n")

@@ -1,0 +1,452 @@
+// The browser's half of the web backend (platform/web/web_backend.cpp calls these through EM_JS).
+// It is put in front of the compiled module, so it shares its scope: HEAPU8, HEAPF32, Module.
+//
+// The picture is drawn on a back-buffer canvas of the game's size and copied to the visible canvas
+// when the game presents a frame; CSS scales the visible one to the window. Sounds are Web Audio
+// buffers; music is the pieces rendered at build time, looped between their loop points.
+
+var MimiWeb = (function () {
+  'use strict';
+  var page = Module['mimiPage'] || {};
+  var web = {};
+
+  // ---- Screen --------------------------------------------------------------------------------
+  var screen = null, screenCtx = null, back = null, ctx = null, scratch = null, scratchCtx = null;
+  var width = 800, height = 600;
+  var sheets = []; // {opaque: canvas, keyed: canvas}
+  var brightR = 255, brightG = 255, brightB = 255, tint = null;
+  var blendMode = 0, blendAlpha = 1;
+  var title = '';
+
+  function canvasOf(w, h) {
+    var c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    return c;
+  }
+  function context(c) {
+    var g = c.getContext('2d');
+    g.imageSmoothingEnabled = false;
+    return g;
+  }
+  // The blend of the next draws on the back buffer.
+  function applyBlend() {
+    ctx.globalCompositeOperation = blendMode === 2 ? 'lighter' : 'source-over';
+    ctx.globalAlpha = blendAlpha;
+  }
+  function rgbStyle(rgb) {
+    return 'rgb(' + (rgb >> 16 & 255) + ',' + (rgb >> 8 & 255) + ',' + (rgb & 255) + ')';
+  }
+
+  web.setTitle = function (text) {
+    title = text;
+    if (typeof document !== 'undefined') document.title = text;
+  };
+
+  web.start = function (w, h, fullScreen) {
+    screen = Module['canvas'];
+    if (!screen) return -1;
+    width = w;
+    height = h;
+    screen.width = w;
+    screen.height = h;
+    screenCtx = context(screen);
+    back = canvasOf(w, h);
+    ctx = context(back);
+    scratch = canvasOf(64, 64);
+    scratchCtx = context(scratch);
+    applyBlend();
+    audioStart();
+    inputStart();
+    if (page.started) page.started(w, h, fullScreen);
+    return 0;
+  };
+
+  web.end = function () {
+    inputEnd();
+    audioEnd();
+  };
+
+  web.setBrightness = function (r, g, b) {
+    brightR = r;
+    brightG = g;
+    brightB = b;
+    tint = r === 255 && g === 255 && b === 255 ? null : 'rgb(' + r + ',' + g + ',' + b + ')';
+  };
+
+  web.setBlend = function (mode, parameter) {
+    blendMode = mode;
+    blendAlpha = mode === 0 ? 1 : parameter / 255;
+    if (ctx) applyBlend();
+  };
+
+  web.clear = function () {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, width, height);
+    applyBlend();
+  };
+
+  web.present = function () {
+    screenCtx.drawImage(back, 0, 0);
+    if (page.presented) page.presented();
+  };
+
+  web.addSheet = function (opaquePtr, keyedPtr, w, h) {
+    function make(ptr) {
+      var c = canvasOf(w, h);
+      var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4)), w, h);
+      c.getContext('2d').putImageData(pixels, 0, 0);
+      return c;
+    }
+    var opaque = make(opaquePtr);
+    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr) : opaque});
+    return sheets.length - 1;
+  };
+
+  // The cell as the brightness makes it: colours multiplied, transparency kept.
+  function source(sheet, keyed, sx, sy, sw, sh) {
+    var s = sheets[sheet];
+    var picture = keyed ? s.keyed : s.opaque;
+    if (!tint) return picture;
+    if (scratch.width < sw || scratch.height < sh) {
+      scratch.width = Math.max(scratch.width, sw);
+      scratch.height = Math.max(scratch.height, sh);
+      scratchCtx = context(scratch);
+    }
+    var g = scratchCtx;
+    g.globalCompositeOperation = 'copy';
+    g.drawImage(picture, sx, sy, sw, sh, 0, 0, sw, sh);
+    g.globalCompositeOperation = 'multiply';
+    g.fillStyle = tint;
+    g.fillRect(0, 0, sw, sh);
+    g.globalCompositeOperation = 'destination-in';
+    g.drawImage(picture, sx, sy, sw, sh, 0, 0, sw, sh);
+    return null;
+  }
+
+  web.draw = function (sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh) {
+    var picture = source(sheet, keyed, sx, sy, sw, sh);
+    if (picture) ctx.drawImage(picture, sx, sy, sw, sh, dx, dy, dw, dh);
+    else ctx.drawImage(scratch, 0, 0, sw, sh, dx, dy, dw, dh);
+  };
+
+  // Rotated about the pivot (from the drawn rectangle's corner), mirrored within the rectangle.
+  web.drawTurned = function (sheet, keyed, sx, sy, sw, sh, x, y, w, h, angle, px, py, mirror) {
+    var picture = source(sheet, keyed, sx, sy, sw, sh);
+    var c = Math.cos(angle), s = Math.sin(angle);
+    ctx.setTransform(c, s, -s, c, x + px - (c * px - s * py), y + py - (s * px + c * py));
+    if (mirror) ctx.transform(-1, 0, 0, 1, w, 0);
+    if (picture) ctx.drawImage(picture, sx, sy, sw, sh, 0, 0, w, h);
+    else ctx.drawImage(scratch, 0, 0, sw, sh, 0, 0, w, h);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  };
+
+  web.fill = function (x, y, w, h, rgb) {
+    ctx.fillStyle = rgbStyle(rgb);
+    ctx.fillRect(x, y, w, h);
+  };
+
+  web.text = function (x, y, rgb, text) {
+    // Glyphs are always blended; no blend only means full strength.
+    var before = ctx.globalAlpha;
+    if (blendMode === 0) ctx.globalAlpha = 1;
+    ctx.fillStyle = rgbStyle(rgb);
+    ctx.font = '16px monospace';
+    ctx.textBaseline = 'top';
+    var lines = text.split('\n');
+    for (var i = 0; i < lines.length; ++i) ctx.fillText(lines[i], x, y + 16 * i);
+    ctx.globalAlpha = before;
+  };
+
+  web.showError = function (caption, text) {
+    if (page.error) page.error(caption + ': ' + text);
+  };
+
+  // ---- Clock ---------------------------------------------------------------------------------
+  // Within an animation frame the clock reads the frame's own time, so frames 16.7 ms apart are
+  // always at least 16 ms apart on the millisecond clock.
+  var frameTime = -1;
+  web.now = function () {
+    return frameTime >= 0 ? frameTime : performance.now();
+  };
+  web.setFrameTime = function (t) {
+    frameTime = t;
+  };
+
+  // ---- Input ---------------------------------------------------------------------------------
+  var keyBit = {}, padButtonBit = [], keysDown = {}, tappedKeys = 0, tappedPad = 0, padWasDown = [];
+  var escape = false;
+  var StickDeadZone = 8000 / 32767;
+
+  web.bindKey = function (code, bit) {
+    keyBit[code] = bit;
+  };
+  web.bindPadButton = function (button, bit) {
+    padButtonBit.push([button, bit]);
+  };
+
+  function onKey(e) {
+    var down = e.type === 'keydown';
+    if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
+      e.preventDefault();
+      if (!e.repeat && page.toggleFullScreen) page.toggleFullScreen();
+      return;
+    }
+    if (e.code === 'Escape') escape = down;
+    if (e.code in keyBit) {
+      e.preventDefault();
+      if (down && !e.repeat && !keysDown[e.code]) tappedKeys |= 1 << keyBit[e.code];
+      keysDown[e.code] = down;
+    }
+    if (down) unlockAudio();
+  }
+  function releaseKeys() {
+    keysDown = {};
+    tappedKeys = 0;
+    tappedPad = 0;
+    escape = false;
+  }
+  // In the background the game stands still, its sound too, as the desktop's window does.
+  var hidden = false, blurred = false;
+  function onFocus(e) {
+    if (e.type === 'blur') releaseKeys();
+    if (e.type === 'blur' || e.type === 'focus') blurred = e.type === 'blur';
+    else hidden = document.visibilityState === 'hidden';
+    web.pause(hidden || blurred);
+    if (page.paused) page.paused(hidden || blurred);
+  }
+  web.paused = function () {
+    return hidden || blurred;
+  };
+  web.ended = function (status) {
+    if (page.ended) page.ended(status);
+  };
+
+  function inputStart() {
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('keyup', onKey);
+    window.addEventListener('blur', onFocus);
+    window.addEventListener('focus', onFocus);
+    document.addEventListener('visibilitychange', onFocus);
+    window.addEventListener('pointerdown', unlockAudio);
+  }
+  function inputEnd() {
+    window.removeEventListener('keydown', onKey);
+    window.removeEventListener('keyup', onKey);
+    window.removeEventListener('blur', onFocus);
+    window.removeEventListener('focus', onFocus);
+    document.removeEventListener('visibilitychange', onFocus);
+    window.removeEventListener('pointerdown', unlockAudio);
+  }
+
+  function firstPad() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (var i = 0; i < pads.length; ++i) if (pads[i] && pads[i].connected) return pads[i];
+    return null;
+  }
+  function padBits() {
+    var pad = firstPad();
+    if (!pad) return 0;
+    var bits = 0;
+    for (var i = 0; i < padButtonBit.length; ++i) {
+      var b = pad.buttons[padButtonBit[i][0]];
+      var down = !!b && (b.pressed || b.value > 0.5);
+      if (down) bits |= 1 << padButtonBit[i][1];
+      // A press that came and went between two frames still counts once.
+      if (down && !padWasDown[i]) unlockAudio();
+      padWasDown[i] = down;
+    }
+    var sx = pad.axes[0] || 0, sy = pad.axes[1] || 0;
+    if (sy > StickDeadZone) bits |= 1;
+    if (sx < -StickDeadZone) bits |= 2;
+    if (sx > StickDeadZone) bits |= 4;
+    if (sy < -StickDeadZone) bits |= 8;
+    return bits;
+  }
+
+  web.padBits = function () {
+    var keys = tappedKeys;
+    tappedKeys = 0;
+    for (var code in keysDown) if (keysDown[code]) keys |= 1 << keyBit[code];
+    return keys | padBits() << 16;
+  };
+  web.escapeDown = function () {
+    return escape ? 1 : 0;
+  };
+
+  // ---- Sound ---------------------------------------------------------------------------------
+  var audio = null, effectsOut = null, musicOut = null, unlocked = false, paused = false;
+  var sounds = []; // {buffer, gain, voices: [source or null], next}
+  var musics = []; // {name, buffer, loopStart, loopEnd}
+  var wantedMusic = -1, wantedLoop = true, musicVoice = null, musicGain = 1;
+  var musicInfo = Module['mimiMusic'] || {}; // name -> {url, loopStart, loopEnd} (samples)
+
+  function audioStart() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    audio = new Context();
+    effectsOut = audio.createGain();
+    effectsOut.connect(audio.destination);
+    musicOut = audio.createGain();
+    musicOut.gain.value = musicGain;
+    musicOut.connect(audio.destination);
+  }
+  function audioEnd() {
+    if (!audio) return;
+    stopMusicVoice();
+    audio.close();
+    audio = null;
+  }
+  function running() {
+    return audio && audio.state === 'running';
+  }
+
+  // Browsers keep sound locked until the first key press or click; then the music the game wants
+  // now starts.
+  function unlockAudio() {
+    if (!audio || unlocked) return;
+    unlocked = true;
+    audio.resume().then(function () {
+      if (!paused) startWantedMusic();
+    });
+  }
+
+  web.pause = function (pause) {
+    paused = pause;
+    if (!audio || !unlocked) return;
+    if (pause) audio.suspend();
+    else audio.resume();
+  };
+
+  web.addSound = function (planarPtr, channels, frames, rate, buffers) {
+    if (!audio) return -1;
+    var buffer = audio.createBuffer(channels, frames, rate);
+    for (var c = 0; c < channels; ++c) {
+      var start = (planarPtr >> 2) + c * frames;
+      buffer.getChannelData(c).set(HEAPF32.subarray(start, start + frames));
+    }
+    var gain = audio.createGain();
+    gain.connect(effectsOut);
+    sounds.push({buffer: buffer, gain: gain, voices: new Array(buffers).fill(null), next: 0});
+    return sounds.length - 1;
+  };
+
+  web.soundVolume = function (handle, gain) {
+    sounds[handle].gain.gain.value = gain;
+  };
+
+  // Each play takes the sound's next voice in turn, restarting it if it still sounds.
+  web.soundStart = function (handle, loop, fromStart) {
+    var sound = sounds[handle];
+    var i = sound.next;
+    sound.next = (i + 1) % sound.voices.length;
+    // Before sound is unlocked, or while paused, a play would only pile up for later.
+    if (!running()) return;
+    var old = sound.voices[i];
+    if (old) {
+      if (!fromStart) return;
+      old.onended = null;
+      old.stop();
+    }
+    var voice = audio.createBufferSource();
+    voice.buffer = sound.buffer;
+    voice.loop = !!loop;
+    voice.connect(sound.gain);
+    voice.onended = function () {
+      if (sound.voices[i] === voice) sound.voices[i] = null;
+    };
+    sound.voices[i] = voice;
+    voice.start();
+  };
+
+  web.soundStop = function (handle) {
+    var voices = sounds[handle].voices;
+    for (var i = 0; i < voices.length; ++i) {
+      if (voices[i]) {
+        voices[i].onended = null;
+        voices[i].stop();
+        voices[i] = null;
+      }
+    }
+  };
+
+  web.addMusic = function (name) {
+    var music = {name: name, buffer: null, loopStart: 0, loopEnd: 0};
+    var info = musicInfo[name];
+    musics.push(music);
+    var handle = musics.length - 1;
+    if (info && audio) {
+      fetch(info.url)
+        .then(function (r) {
+          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+          return r.arrayBuffer();
+        })
+        .then(function (bytes) {
+          return audio.decodeAudioData(bytes);
+        })
+        .then(function (buffer) {
+          music.buffer = buffer;
+          music.loopStart = info.loopStart / info.rate;
+          music.loopEnd = info.loopEnd / info.rate;
+          if (wantedMusic === handle && !musicVoice) startWantedMusic();
+        })
+        .catch(function (e) {
+          console.warn('Music ' + name + ' cannot play: ' + e);
+        });
+    }
+    return handle;
+  };
+
+  function stopMusicVoice() {
+    if (musicVoice) {
+      musicVoice.stop();
+      musicVoice.disconnect();
+    }
+    musicVoice = null;
+  }
+  function startWantedMusic() {
+    stopMusicVoice();
+    if (wantedMusic < 0 || !running()) return;
+    var music = musics[wantedMusic];
+    if (!music.buffer) return; // starts when decoded
+    var voice = audio.createBufferSource();
+    voice.buffer = music.buffer;
+    if (wantedLoop) {
+      voice.loop = true;
+      voice.loopStart = music.loopStart;
+      voice.loopEnd = music.loopEnd;
+    }
+    voice.connect(musicOut);
+    voice.start();
+    musicVoice = voice;
+  }
+
+  web.musicStart = function (handle, loop) {
+    wantedMusic = handle;
+    wantedLoop = !!loop;
+    startWantedMusic();
+  };
+  web.musicHalt = function (handle) {
+    if (wantedMusic !== handle) return;
+    wantedMusic = -1;
+    stopMusicVoice();
+  };
+  web.musicVolume = function (gain) {
+    musicGain = gain;
+    if (musicOut) musicOut.gain.value = gain;
+  };
+
+  // What the page and its tests may ask.
+  web.audioState = function () {
+    return {
+      context: audio ? audio.state : 'none',
+      music: musicVoice && wantedMusic >= 0 ? musics[wantedMusic].name : null,
+    };
+  };
+
+  return web;
+})();
+Module['mimiWeb'] = MimiWeb;
