@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 EM_JS(char*, mimi_page_settings, (), {
-    var text = Module['mimiSettings'] || '';
+    var text = Module["mimiSettings"] || "";
     var size = lengthBytesUTF8(text) + 1;
     var buffer = _malloc(size);
     stringToUTF8(text, buffer, size);

@@ -177,8 +177,8 @@ var MimiWeb = (function () {
   };
 
   // ---- Input ---------------------------------------------------------------------------------
-  var keyBit = {}, padButtonBit = [], keysDown = {}, tappedKeys = 0, tappedPad = 0, padWasDown = [];
-  var escape = false;
+  var keyBit = {}, padButtonBit = [], keysDown = {}, tappedKeys = 0, padWasDown = [];
+  var escape = false, escapeHeld = false;
   var StickDeadZone = 8000 / 32767;
 
   web.bindKey = function (code, bit) {
@@ -195,7 +195,11 @@ var MimiWeb = (function () {
       if (!e.repeat && page.toggleFullScreen) page.toggleFullScreen();
       return;
     }
-    if (e.code === 'Escape') escape = down;
+    // A quick tap between two frames still ends the game.
+    if (e.code === 'Escape') {
+      escapeHeld = down;
+      if (down) escape = true;
+    }
     if (e.code in keyBit) {
       e.preventDefault();
       if (down && !e.repeat && !keysDown[e.code]) tappedKeys |= 1 << keyBit[e.code];
@@ -206,8 +210,8 @@ var MimiWeb = (function () {
   function releaseKeys() {
     keysDown = {};
     tappedKeys = 0;
-    tappedPad = 0;
     escape = false;
+    escapeHeld = false;
   }
   // In the background the game stands still, its sound too, as the desktop's window does.
   var hidden = false, blurred = false;
@@ -274,7 +278,9 @@ var MimiWeb = (function () {
     return keys | padBits() << 16;
   };
   web.escapeDown = function () {
-    return escape ? 1 : 0;
+    var down = escape || escapeHeld;
+    escape = false;
+    return down ? 1 : 0;
   };
 
   // ---- Sound ---------------------------------------------------------------------------------

@@ -4,6 +4,10 @@
 
 set(MIMI_NATIVE_BUILD "" CACHE PATH "A native build folder of this source tree (its Resource folder and tools)")
 
+# Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
+set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+
 add_library(mimi_platform STATIC ${MIMI_PLATFORM_SOURCES} platform/web/ini_file.cpp platform/web/ini_text.cpp)
 add_library(mimi_core STATIC ${MIMI_CORE_SOURCES})
 target_link_libraries(mimi_core PUBLIC mimi_platform)
@@ -25,7 +29,7 @@ if(MIMI_TESTS)
 endif()
 
 # The game for the browser, and the static site around it in site/.
-add_executable(mimi-web app/web_main.cpp app/page_settings.cpp platform/web/web_backend.cpp platform/web/page.cpp)
+add_executable(mimi-web app/web/main.cpp app/web/page_settings.cpp platform/web/web_backend.cpp platform/web/page.cpp)
 target_link_libraries(mimi-web PRIVATE mimi_core)
 set(MIMI_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set_target_properties(mimi-web PROPERTIES OUTPUT_NAME mimi RUNTIME_OUTPUT_DIRECTORY ${MIMI_SITE_DIR}

@@ -2,7 +2,7 @@
 // desktop, the step called from the page's animation frames. Settings come from the page address.
 #include <fstream>
 
-#include "app/page_settings.h"
+#include "app/web/page_settings.h"
 #include "framework/application.h"
 #include "framework/main_loop.h"
 #include "platform/platform.h"

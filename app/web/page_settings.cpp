@@ -1,4 +1,4 @@
-#include "app/page_settings.h"
+#include "app/web/page_settings.h"
 
 #include <strings.h>
 
