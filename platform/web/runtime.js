@@ -89,8 +89,10 @@ var MimiWeb = (function () {
     applyBlend();
   };
 
+  var framesShown = 0;
   web.present = function () {
     screenCtx.drawImage(back, 0, 0);
+    ++framesShown;
     if (page.presented) page.presented();
   };
 
@@ -286,6 +288,7 @@ var MimiWeb = (function () {
   // ---- Sound ---------------------------------------------------------------------------------
   var audio = null, effectsOut = null, musicOut = null, unlocked = false, paused = false;
   var sounds = []; // {buffer, gain, voices: [source or null], next}
+  var effectsStarted = 0;
   var musics = []; // {name, buffer, loopStart, loopEnd}
   var wantedMusic = -1, wantedLoop = true, musicVoice = null, musicGain = 1;
   var musicInfo = Module['mimiMusic'] || {}; // name -> {url, loopStart, loopEnd} (samples)
@@ -366,6 +369,7 @@ var MimiWeb = (function () {
     };
     sound.voices[i] = voice;
     voice.start();
+    ++effectsStarted;
   };
 
   web.soundStop = function (handle) {
@@ -445,9 +449,12 @@ var MimiWeb = (function () {
     if (musicOut) musicOut.gain.value = gain;
   };
 
-  // What the page and its tests may ask.
-  web.audioState = function () {
+  // What the page and its tests may ask: frames shown, effects started, the sound's state and the
+  // piece playing.
+  web.stats = function () {
     return {
+      frames: framesShown,
+      effects: effectsStarted,
       context: audio ? audio.state : 'none',
       music: musicVoice && wantedMusic >= 0 ? musics[wantedMusic].name : null,
     };

@@ -1,0 +1,43 @@
+// A plain static server for the site on 127.0.0.1 and a free port, as any static host serves it (no
+// compression of its own). It counts the bytes it sends; `missing` paths answer 404.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const Types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png', '.ogg': 'audio/ogg',
+  '.opus': 'audio/ogg', '.txt': 'text/plain; charset=utf-8',
+};
+
+function serveSite(root, options = {}) {
+  const missing = new Set(options.missing || []);
+  const site = {bytes: 0, requests: 0};
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    if (name === '' || name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, name);
+    if (missing.has(name) || !file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404, {'Content-Type': 'text/plain'});
+      response.end('not found');
+      return;
+    }
+    const body = fs.readFileSync(file);
+    site.bytes += body.length;
+    site.requests++;
+    response.writeHead(200, {'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
+                             'Content-Length': body.length, 'Cache-Control': 'no-store'});
+    response.end(body);
+  });
+  return new Promise(resolve => {
+    server.listen(0, '127.0.0.1', () => {
+      site.url = 'http://127.0.0.1:' + server.address().port + '/';
+      site.close = () => server.close();
+      resolve(site);
+    });
+  });
+}
+
+module.exports = {serveSite};
