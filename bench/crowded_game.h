@@ -19,10 +19,7 @@ public:
     explicit CrowdedGame(Platform::Backend* platform = nullptr) : backend(nullptr, 1u)
     {
         Platform::InstallBackend(platform ? platform : &backend);
-        delete[] Framework::app->input;
-        Framework::app->input = nullptr;
         Framework::app->Reset();
-        Framework::app->input = new Framework::InputControl[1];
         Framework::app->invincibility = true;
         Framework::app->se = true;
 
@@ -64,14 +61,13 @@ public:
     ~CrowdedGame()
     {
         delete game;
-        delete[] Framework::app->input;
-        Framework::app->input = nullptr;
+        Framework::app->Reset();
         Platform::InstallBackend(nullptr);
     }
 
     void Frame()
     {
-        Framework::app->input->Update(0);
+        Framework::app->input.Update(0);
         game->Update();
         ++game->frameCount;
         ++Framework::app->frameCount;

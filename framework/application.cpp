@@ -1,10 +1,6 @@
 #include "framework/application.h"
 
-#include <cstdio>
-#include <new>
-
 #include "platform/platform.h"
-#include "scene/loading.h"
 
 namespace Framework {
 
@@ -23,23 +19,16 @@ Application* app = &Application::GetInstance();
 
 Application::Application() = default;
 
+// The scene goes first: a scene may still look at the input tracker while it is destroyed.
 Application::~Application()
 {
-    delete currentScene;
-    currentScene = nullptr;
-    delete frameTimer;
-    frameTimer = nullptr;
-    delete[] input;
-    input = nullptr;
+    currentScene.reset();
 }
 
 void Application::Reset()
 {
-    delete currentScene;
-    delete frameTimer;
-    delete[] input;
-    Application fresh;
-    *this = fresh;
+    currentScene.reset();
+    *this = Application();
 }
 
 int Application::PreInitLibrary()
@@ -64,21 +53,18 @@ int Application::InitLibrary()
         return -1;
     Platform::SetDrawTargetBackBuffer();
     Platform::SetTransparentColor(255, 0, 255);
-    frameTimer = new (std::nothrow) FrameTimer();
-    if (!frameTimer)
-        return -1;
-    input = new (std::nothrow) InputControl[1];
-    if (!input)
-        return -1;
+    // The frame timer and the input tracker are members, made with the application: nothing to allocate.
+    frameTimer = FrameTimer();
+    input = InputControl();
     Platform::SetMidiPlaybackMode(0);
     Platform::SetMusicVolume(bgmVolume);
-    currentScene = new (std::nothrow) Scene::LoadResource();
+    currentScene.reset(firstScene ? firstScene() : nullptr);
     return 0;
 }
 
 bool Application::IsFrameDue()
 {
-    FrameTimer& timer = *frameTimer;
+    FrameTimer& timer = frameTimer;
     const std::int64_t now = Platform::GetTimeMs();
     // The 31-bit clock wraps after about 24.8 days: start the pacing afresh instead of waiting forever.
     if (now < timer.lastFrame || now < timer.secondStart) {
@@ -105,52 +91,13 @@ bool Application::IsFrameDue()
 // polls then catch the frame as before.
 void Application::WaitForFrame()
 {
-    if (freeRunning || !frameTimer)
+    if (freeRunning)
         return;
-    std::int64_t wait = frameTimer->lastFrame + frameTimer->intervalMs - static_cast<std::int64_t>(Platform::GetTimeMs());
-    if (wait > frameTimer->intervalMs) // the clock wrapped just now
-        wait = frameTimer->intervalMs;
+    std::int64_t wait = frameTimer.lastFrame + frameTimer.intervalMs - static_cast<std::int64_t>(Platform::GetTimeMs());
+    if (wait > frameTimer.intervalMs) // the clock wrapped just now
+        wait = frameTimer.intervalMs;
     if (wait > 2)
         Platform::SleepMs(static_cast<int>(wait - 2));
-}
-
-int WinMain()
-{
-    Application& application = Application::GetInstance();
-    if (application.PreInitLibrary() != 0) {
-        Platform::ShowErrorBox("フレームワークの初期化に失敗しました(PreInitLibrary)", "Init Error");
-        return -1;
-    }
-    if (application.InitLibrary() != 0) {
-        Platform::ShowErrorBox("DirectXの初期化に失敗しました", "Init Error");
-        return -1;
-    }
-    while (application.running) {
-        Platform::SleepOneMs();
-        if (!application.IsFrameDue()) {
-            application.WaitForFrame();
-            continue;
-        }
-        Platform::ClearScreen();
-        if (application.currentScene) {
-            SceneBase* next = application.currentScene->Run();
-            if (!next) {
-                application.running = false;
-                break;
-            }
-            if (next != application.currentScene) {
-                delete application.currentScene;
-                application.currentScene = next;
-            }
-        }
-        if (!(application.halfDraw && application.frameCount % 2 != 0))
-            Platform::PresentFrame();
-        ++application.frameCount;
-        if (Platform::PumpMessages() != 0 || Platform::IsKeyDown(Platform::KeyEscape) != 0)
-            break;
-    }
-    Platform::EndPlatform();
-    return application.exitStatus;
 }
 
 } // namespace Framework

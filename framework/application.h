@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "framework/input_control.h"
 #include "framework/scene_base.h"
 
 namespace Framework {
+
+// Makes a new scene with new (std::nothrow); null when it could not be made.
+using SceneFactory = SceneBase* (*)();
 
 struct FrameTimer {
     int nominalFps = 60;
@@ -61,9 +65,16 @@ public:
     bool running = true;
     int fps = 0;
     int frameCount = 0;
-    SceneBase* currentScene = nullptr;
-    FrameTimer* frameTimer = nullptr;
-    InputControl* input = nullptr;
+    std::unique_ptr<SceneBase> currentScene;
+    FrameTimer frameTimer;
+    InputControl input;
+
+    // The music that SwitchMusic started last (a SoundSlot's handle and kind); -1 and 0 before any.
+    int currentMusicHandle = -1;
+    int currentMusicKind = 0;
+
+    // Makes the scene InitLibrary starts with; the program's entry hands it in (framework/ names no scene).
+    SceneFactory firstScene = nullptr;
 
     // Exit status after the loop: 0, or nonzero once a resource failed to load.
     int exitStatus = 0;
@@ -72,17 +83,17 @@ public:
     const char* configPathOverride = nullptr;
 
     // Back to the state of a new program (for tests and mimi-trace runs in one process): releases
-    // the scene, timer and input and takes the defaults again.
+    // the scene and takes the defaults again for everything the application owns, the frame timer,
+    // the input tracker and the current music included.
     void Reset();
 
 private:
     Application();
+    Application(Application&&) = default;
+    Application& operator=(Application&&) = default;
 };
 
 // The same object as GetInstance(), set during static initialisation.
 extern Application* app;
-
-// The program: start-up, frame loop, shut-down. Returns the exit code (0, or -1 on a start-up failure).
-int WinMain();
 
 } // namespace Framework

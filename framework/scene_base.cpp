@@ -7,7 +7,7 @@ namespace Framework {
 
 SceneBase* SceneBase::Run()
 {
-    InputControl& input = *app->input;
+    InputControl& input = app->input;
     input.padBits = 0;
     input.padBits = Platform::ReadPadInput(Platform::PadKeyboardAndFirstPad);
     input.Update(input.padBits);

@@ -22,9 +22,6 @@ const SoundEntry EffectTable[EffectCount] = {
     {&tm2_hit002, "tm2_hit002.wav", KindEffect},    {&crash26, "crash26.wav", KindEffect},
 };
 
-int currentMusicHandle = -1;
-int currentMusicKind = 0;
-
 int LoadSoundResource(const char* name, int kind)
 {
     char path[260];
@@ -52,12 +49,12 @@ int LoadSoundEntry(int index, int& count)
 
 void StopCurrentMusic()
 {
-    if (currentMusicHandle < 0)
+    if (app->currentMusicHandle < 0)
         return;
-    if (currentMusicKind == KindEffect)
-        Platform::StopSound(currentMusicHandle);
-    else if (currentMusicKind == KindMusic)
-        Platform::HaltMusic(currentMusicHandle);
+    if (app->currentMusicKind == KindEffect)
+        Platform::StopSound(app->currentMusicHandle);
+    else if (app->currentMusicKind == KindMusic)
+        Platform::HaltMusic(app->currentMusicHandle);
 }
 
 int SwitchMusic(SoundSlot* music)
@@ -69,8 +66,8 @@ int SwitchMusic(SoundSlot* music)
         Platform::StartSound(music->handle, Platform::PlayLoop, 1);
     else if (music->kind == KindMusic)
         Platform::StartMusic(music->handle, Platform::PlayLoop);
-    currentMusicHandle = music->handle;
-    currentMusicKind = music->kind;
+    app->currentMusicHandle = music->handle;
+    app->currentMusicKind = music->kind;
     return 0;
 }
 

@@ -1,4 +1,5 @@
-// The three pieces of music and six sound effects, and the one current piece of music.
+// The three pieces of music and six sound effects, and switching the one current piece of music
+// (its handle and kind are the application's).
 #pragma once
 
 namespace Framework {
@@ -33,9 +34,6 @@ extern SoundSlot coin03;        // a knock-out
 extern SoundSlot swing32;       // a swing or a throw
 extern SoundSlot tm2_hit002;    // a drop crashes
 extern SoundSlot crash26;       // a drop bursts
-
-extern int currentMusicHandle;
-extern int currentMusicKind;
 
 // Writes 9 to count, then loads sound index 0..8 (music 0..2, effects 3..8). 0, or -1 on failure.
 int LoadSoundEntry(int index, int& count);

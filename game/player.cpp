@@ -14,7 +14,7 @@ namespace {
 
 const Framework::ButtonRecord& Button(int index)
 {
-    return Framework::app->input->buttons[index];
+    return Framework::app->input.buttons[index];
 }
 
 } // namespace

@@ -126,7 +126,7 @@ void WeaponObj::UpdateHeld()
         facingLeft = owner->facingLeft;
 
     // A press while swinging or returning is ignored, not stored.
-    if (!swinging && swingPhase <= 0.0 && Framework::app->input->buttons[Framework::Button2].state == Framework::Pressed) {
+    if (!swinging && swingPhase <= 0.0 && Framework::app->input.buttons[Framework::Button2].state == Framework::Pressed) {
         swinging = true;
         grounded = owner->grounded; // only the owner's footing at the press counts
         Framework::PlaySoundEffect(Framework::swing32);

@@ -79,7 +79,7 @@ Framework::SceneBase* Credit::Update()
     StepFade(shown, alpha, CreditLineCount);
 
     // The staff roll is the way out: the loop finishes this frame, then the program ends.
-    if (app->input->buttons[Framework::Button1].state == Framework::Pressed || frameCount > 2400)
+    if (app->input.buttons[Framework::Button1].state == Framework::Pressed || frameCount > 2400)
         app->running = false;
     return this;
 }

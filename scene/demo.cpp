@@ -75,7 +75,7 @@ Framework::SceneBase* Demo::Update()
     }
     StepFade(shown, alpha, CaptionCount);
 
-    if (app->input->buttons[Framework::Button1].state == Framework::Pressed)
+    if (app->input.buttons[Framework::Button1].state == Framework::Pressed)
         return new (std::nothrow) Title();
     if (frameCount > 7920)
         return new (std::nothrow) Logo();

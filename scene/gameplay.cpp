@@ -101,7 +101,7 @@ Framework::SceneBase* GamePlay::Update()
         playTime = frameCount;
         return this;
     }
-    if (app->input->buttons[Framework::Button3].state == Framework::Released)
+    if (app->input.buttons[Framework::Button3].state == Framework::Released)
         return new (std::nothrow) Title();
     return this;
 }

@@ -13,6 +13,11 @@ namespace Scene {
 
 using Framework::app;
 
+Framework::SceneBase* FirstScene()
+{
+    return new (std::nothrow) LoadResource();
+}
+
 Framework::SceneBase* LoadResource::Update()
 {
     if (!imagesDone) {
@@ -39,7 +44,7 @@ Framework::SceneBase* LoadResource::Update()
         return this;
     }
     // S held when loading ends keeps this screen until the key is up.
-    if (app->input->buttons[Framework::Button5].state == Framework::Off)
+    if (app->input.buttons[Framework::Button5].state == Framework::Off)
         return new (std::nothrow) Logo();
     return this;
 }

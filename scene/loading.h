@@ -21,4 +21,7 @@ private:
     void Stop();
 };
 
+// The scene every run starts with (this one); the program's entry hands it to StartUp or WinMain.
+Framework::SceneBase* FirstScene();
+
 } // namespace Scene

@@ -21,7 +21,7 @@ Logo::Logo()
 
 Framework::SceneBase* Logo::Update()
 {
-    if (app->input->buttons[Framework::Button1].state == Framework::Pressed)
+    if (app->input.buttons[Framework::Button1].state == Framework::Pressed)
         return new (std::nothrow) Title();
     if (frameCount > 180)
         return new (std::nothrow) Trailer();

@@ -21,7 +21,7 @@ constexpr int MenuItemCount = 3; // two characters and the staff roll; menu cell
 
 bool IsPressed(int button)
 {
-    return app->input->buttons[button].state == Framework::Pressed;
+    return app->input.buttons[button].state == Framework::Pressed;
 }
 
 } // namespace

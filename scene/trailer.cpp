@@ -29,7 +29,7 @@ const char* const TrailerLines[TrailerLineCount] = {
 
 Framework::SceneBase* Trailer::Update()
 {
-    if (frameCount > 300 || app->input->buttons[Framework::Button1].state == Framework::Pressed)
+    if (frameCount > 300 || app->input.buttons[Framework::Button1].state == Framework::Pressed)
         return new (std::nothrow) Title();
     return this;
 }

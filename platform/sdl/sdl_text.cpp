@@ -13,35 +13,8 @@ namespace {
 // Glyph images kept between strings; past this many they are all dropped and made again on demand.
 constexpr std::size_t GlyphLimit = 3000;
 
-// One code point from UTF-8 at `text[i]`, advancing i; a broken sequence gives U+FFFD for one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& i)
-{
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = cp << 6 | (byte(i + k) & 0x3F);
-    }
-    i += extra + 1;
-    return cp;
-}
-
-// For a glyph the font lacks: the East Asian wide ranges take a full cell.
-bool WideByDefault(char32_t ch)
-{
-    if (ch >= 0xFF61 && ch <= 0xFFDC)
-        return false; // half-width katakana and hangul
-    return ch >= 0x1100;
-}
+// Byte of the alpha channel within an ARGB8888 pixel.
+constexpr int AlphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0;
 
 struct FontFile {
     std::string path;
@@ -113,11 +86,13 @@ bool SdlText::Open(SDL_Renderer* target)
     if (strcasecmp(file.family.c_str(), "IPAGothic") != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "IPAGothic not found, using %s", file.family.c_str());
     // SDL_ttf sizes at 72 dpi, so 16 points is 16 pixels.
-    font = TTF_OpenFontIndex(file.path.c_str(), LineHeight, file.index);
+    font = TTF_OpenFontIndex(file.path.c_str(), TextLineHeight, file.index);
     if (!font) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot open font %s: %s", file.path.c_str(), TTF_GetError());
         return false;
     }
+    fontPath = file.path;
+    fontFamily = file.family;
     SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Font %s (%s), height %d, ascent %d", file.family.c_str(),
                    file.path.c_str(), TTF_FontHeight(font), TTF_FontAscent(font));
     return true;
@@ -135,6 +110,8 @@ void SdlText::Close()
     if (font)
         TTF_CloseFont(font);
     font = nullptr;
+    fontPath.clear();
+    fontFamily.clear();
     if (ttfStarted)
         TTF_Quit();
     ttfStarted = false;
@@ -200,10 +177,14 @@ const SdlText::Glyph& SdlText::GlyphFor(char32_t ch)
     if (auto it = glyphs.find(ch); it != glyphs.end())
         return it->second;
     Glyph glyph;
+    GlyphImage& image = glyph.image;
     int advance = 0;
-    if (TTF_GlyphIsProvided32(font, ch) && TTF_GlyphMetrics32(font, ch, nullptr, nullptr, nullptr, nullptr, &advance) == 0) {
-        glyph.cell = advance > HalfWidth ? FullWidth : HalfWidth;
-        glyph.offset = advance < glyph.cell ? (glyph.cell - advance) / 2 : 0;
+    glyph.provided = font && TTF_GlyphIsProvided32(font, ch) &&
+                     TTF_GlyphMetrics32(font, ch, nullptr, nullptr, nullptr, nullptr, &advance) == 0;
+    if (glyph.provided) {
+        image.cell = advance > TextHalfCell ? TextFullCell : TextHalfCell;
+        // Centres a glyph whose advance is narrower than its cell.
+        image.offset = advance < image.cell ? (image.cell - advance) / 2 : 0;
         if (ch != ' ' && ch != 0x3000) {
             SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, ch, SDL_Color{255, 255, 255, 255});
             if (rendered && rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -213,8 +194,13 @@ const SdlText::Glyph& SdlText::GlyphFor(char32_t ch)
             }
             glyph.surface = rendered;
         }
+        if (SDL_Surface* s = glyph.surface) {
+            image.height = image.rows = s->h;
+            image.width = s->w;
+            image.ink = {static_cast<std::uint8_t*>(s->pixels) + AlphaByte, s->pitch, 4};
+        }
     } else {
-        glyph.cell = WideByDefault(ch) ? FullWidth : HalfWidth;
+        image.cell = WideByDefault(ch) ? TextFullCell : TextHalfCell;
     }
     return glyphs.emplace(ch, glyph).first->second;
 }
@@ -227,67 +213,22 @@ void SdlText::Rasterise(Entry& entry)
     if (glyphs.size() > GlyphLimit)
         DropGlyphs();
 
-    // First pass: the grid's extent. Lines are LineHeight apart; a glyph image taller than that may
-    // hang below the last line.
-    std::string_view text = entry.text;
-    int lines = 1, lineWidth = 0, width = 0, tallest = LineHeight;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t ch = NextCodePoint(text, i);
-        if (ch == '\n') {
-            ++lines;
-            lineWidth = 0;
-            continue;
-        }
-        if (ch < 0x20)
-            continue;
-        const Glyph& g = GlyphFor(ch);
-        lineWidth += g.cell;
-        width = std::max(width, lineWidth);
-        if (g.surface)
-            tallest = std::max(tallest, g.surface->h);
-    }
-    int height = (lines - 1) * LineHeight + tallest;
-    if (width == 0)
+    auto glyphOf = [this](char32_t ch) -> const GlyphImage& { return GlyphFor(ch).image; };
+    const TextExtent extent = MeasureText(entry.text, glyphOf);
+    if (extent.width == 0)
         return;
-
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, extent.width, extent.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         return;
-    // White everywhere, coverage in alpha: overlapping glyph edges keep the larger coverage.
+    // White everywhere, coverage in alpha.
     SDL_FillRect(surface, nullptr, 0x00FFFFFF);
-    int penX = 0, penY = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t ch = NextCodePoint(text, i);
-        if (ch == '\n') {
-            penX = 0;
-            penY += LineHeight;
-            continue;
-        }
-        if (ch < 0x20)
-            continue;
-        const Glyph& g = GlyphFor(ch);
-        if (g.surface) {
-            int left = penX + g.offset;
-            for (int row = 0; row < g.surface->h && penY + row < height; ++row) {
-                auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(g.surface->pixels) +
-                                                                   row * g.surface->pitch);
-                auto* dst = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                             (penY + row) * surface->pitch);
-                for (int col = 0; col < g.surface->w && left + col < width; ++col) {
-                    std::uint32_t a = src[col] >> 24;
-                    std::uint32_t& d = dst[left + col];
-                    if (a > d >> 24)
-                        d = a << 24 | 0x00FFFFFF;
-                }
-            }
-        }
-        penX += g.cell;
-    }
+    ComposeText(entry.text, glyphOf, extent,
+                CoveragePlane{static_cast<std::uint8_t*>(surface->pixels) + AlphaByte, surface->pitch, 4});
     entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
     if (entry.texture) {
-        entry.width = width;
-        entry.height = height;
+        entry.width = extent.width;
+        entry.height = extent.height;
     }
 }
 

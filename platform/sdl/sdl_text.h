@@ -11,21 +11,27 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/text_grid.h"
+
 namespace Platform {
 
 class SdlText {
 public:
     static constexpr int CacheSize = 256;
-    static constexpr int LineHeight = 16;
-    static constexpr int HalfWidth = 8;
-    static constexpr int FullWidth = 16;
+
+    struct Glyph {
+        SDL_Surface* surface = nullptr; // white, alpha = coverage; null for a blank or missing glyph
+        GlyphImage image;               // the surface's alpha as the text grid reads it
+        bool provided = false;          // the font has this character
+    };
 
     SdlText() = default;
     ~SdlText() { Close(); }
     SdlText(const SdlText&) = delete;
     SdlText& operator=(const SdlText&) = delete;
 
-    // Finds and opens the font. False when no usable font exists; text is then left out.
+    // Finds and opens the font. False when no usable font exists; text is then left out. Without a
+    // renderer only glyphs can be asked for (the build's glyph sheet is drawn that way).
     bool Open(SDL_Renderer* renderer);
     void Close();
 
@@ -33,6 +39,12 @@ public:
     void Draw(int x, int y, SDL_Color colour, SDL_BlendMode mode, std::uint8_t alpha, const char* utf8);
 
     int RasterCount() const { return rasterCount; }
+
+    // The glyph the desktop draws for `ch`; valid until the next Draw or Close.
+    const Glyph& GlyphFor(char32_t ch);
+    // The font file opened and its family name.
+    const std::string& FontPath() const { return fontPath; }
+    const std::string& FontFamily() const { return fontFamily; }
 
 private:
     struct Entry {
@@ -43,19 +55,14 @@ private:
         std::uint64_t lastUse = 0;
         bool used = false;
     };
-    struct Glyph {
-        SDL_Surface* surface = nullptr; // white, alpha = coverage; null for a blank or missing glyph
-        int cell = HalfWidth;
-        int offset = 0; // centres a glyph whose advance is narrower than its cell
-    };
-
     Entry& Lookup(std::string_view text);
     void Rasterise(Entry& entry);
-    const Glyph& GlyphFor(char32_t ch);
     void DropGlyphs();
 
     SDL_Renderer* renderer = nullptr;
     TTF_Font* font = nullptr;
+    std::string fontPath;
+    std::string fontFamily;
     bool ttfStarted = false;
     int rasterCount = 0;
     std::uint64_t useClock = 0;

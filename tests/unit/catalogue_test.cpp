@@ -170,6 +170,18 @@ TEST(SoundCatalogue, MusicSwitchesStopTheCurrentPiece)
                               "HaltMusic kiyosi_l.mid\nHaltMusic kiyosi_l.mid\n");
 }
 
+// A run that ends with music playing leaves nothing behind for the next one in the same process.
+TEST(SoundCatalogue, ResetForgetsTheCurrentMusic)
+{
+    RecordFixture record;
+    ASSERT_TRUE(RecordFixture::LoadAllResources());
+    SwitchMusic(&morobito_l);
+    Framework::app->Reset();
+    record.ClearTrace();
+    SwitchMusic(&kiyosi_l);
+    EXPECT_EQ(record.Trace(), "StartMusic kiyosi_l.mid PlayLoop\n");
+}
+
 TEST(SoundCatalogue, SwitchesAreGatedBySettings)
 {
     RecordFixture record;
@@ -180,7 +192,7 @@ TEST(SoundCatalogue, SwitchesAreGatedBySettings)
     SwitchMusic(&jinglebells_l);
     PlaySoundEffect(coin03);
     EXPECT_EQ(record.Trace(), "");
-    EXPECT_EQ(currentMusicHandle, -1);
+    EXPECT_EQ(Framework::app->currentMusicHandle, -1);
     Framework::app->se = true;
     PlaySoundEffect(coin03);
     EXPECT_EQ(record.Trace(), "StartSound coin03.wav PlayBack 1\n");

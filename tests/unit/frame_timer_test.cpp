@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "framework/main_loop.h"
 #include "record_fixture.h"
+#include "scene/loading.h"
 
 using Framework::app;
 
@@ -20,7 +22,6 @@ struct ClockFixture {
     {
         Platform::InstallBackend(&clock);
         app->Reset();
-        app->frameTimer = new Framework::FrameTimer();
     }
     ~ClockFixture()
     {
@@ -112,11 +113,32 @@ TEST(FrameLoop, PacedFramesSleepThroughTheGap)
     Platform::InstallBackend(&clock);
     app->Reset();
     app->configPathOverride = "";
-    ASSERT_EQ(Framework::WinMain(), 0);
+    ASSERT_EQ(Framework::WinMain(Scene::FirstScene), 0);
     ASSERT_EQ(clock.frameStarts.size(), 40u);
     for (size_t i = 1; i < clock.frameStarts.size(); ++i)
         EXPECT_EQ(clock.frameStarts[i] - clock.frameStarts[i - 1], 16u) << "frame " << i;
     EXPECT_LE(clock.wakeUps, 40 * 4) << "the loop polls instead of sleeping";
     app->Reset();
     Platform::InstallBackend(nullptr);
+}
+
+// A browser calls the step from its animation-frame callback and may call it once more after the end:
+// that call must do nothing.
+TEST(FrameStep, EndsOnceAndStaysEnded)
+{
+    RecordFixture record;
+    record.backend.SetFrameLimit(3); // the window closes in the third frame
+    ASSERT_EQ(Framework::StartUp(Scene::FirstScene), 0);
+    int passes = 0;
+    while (Framework::FrameStep())
+        ++passes;
+    EXPECT_EQ(passes, 2);
+    const std::string trace = record.Trace();
+    EXPECT_NE(trace.find("frame 2\n"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("frame 3\n"), std::string::npos) << trace;
+    EXPECT_TRUE(trace.ends_with("PresentFrame\n")) << trace;
+    EXPECT_FALSE(Framework::FrameStep());
+    EXPECT_EQ(record.Trace(), trace);
+    EXPECT_EQ(Framework::ShutDown(), 0);
+    EXPECT_EQ(record.Trace(), trace + "EndPlatform\n");
 }

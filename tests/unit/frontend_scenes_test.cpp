@@ -14,6 +14,7 @@
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
+#include "framework/main_loop.h"
 #include "framework/sound_catalogue.h"
 #include "game/player.h"
 #include "platform/record/record_backend.h"
@@ -21,6 +22,7 @@
 #include "scene/credit.h"
 #include "scene/demo.h"
 #include "scene/gameplay.h"
+#include "scene/loading.h"
 #include "scene/logo.h"
 #include "scene/step_fade.h"
 #include "scene/title.h"
@@ -81,7 +83,6 @@ public:
         backend->SetInput(std::move(input));
         Platform::InstallBackend(backend.get());
         app->Reset();
-        app->input = new Framework::InputControl[1];
         app->smallWindow = smallWindow;
         app->screenWidth = smallWindow ? 512 : 800;
         app->screenHeight = smallWindow ? 384 : 600;
@@ -91,8 +92,6 @@ public:
     {
         delete scene;
         app->Reset();
-        Framework::currentMusicHandle = -1; // the title switches the music
-        Framework::currentMusicKind = 0;
         Platform::InstallBackend(nullptr);
         std::fclose(stream);
         std::free(buffer);
@@ -380,7 +379,7 @@ TEST(FrontendLoading, MissingFileEndsTheRunAfterItsFrame)
         {
             RecordFixture record;
             testing::internal::CaptureStderr();
-            status = Framework::WinMain();
+            status = Framework::WinMain(Scene::FirstScene);
             errors = testing::internal::GetCapturedStderr();
             trace = record.Trace();
         }

@@ -52,14 +52,11 @@ protected:
         backend = std::make_unique<ScriptedBackend>(trace, 1u);
         Platform::InstallBackend(backend.get());
         Framework::app->Reset();
-        Framework::app->input = new Framework::InputControl[1];
         int count = 0;
         for (int row = 0; row < Framework::ImageRowCount; ++row)
             ASSERT_EQ(Framework::LoadImageEntry(row, count), 0) << "image row " << row << " (run in the build folder)";
         for (int index = 0; index < Framework::SoundIndexCount; ++index)
             ASSERT_EQ(Framework::LoadSoundEntry(index, count), 0) << "sound " << index;
-        Framework::currentMusicHandle = -1;
-        Framework::currentMusicKind = 0;
         Game::SetPlayField(false);
         backend->draws.clear();
         ClearTrace();
@@ -67,8 +64,7 @@ protected:
 
     void TearDown() override
     {
-        delete[] Framework::app->input;
-        Framework::app->input = nullptr;
+        Framework::app->Reset();
         Platform::InstallBackend(nullptr);
         std::fclose(trace);
         std::free(buffer);
@@ -109,8 +105,8 @@ protected:
     }
 
     // The buttons that are down in the next frame, as SceneBase::Run would feed them.
-    static void Buttons(int bits) { Framework::app->input->Update(bits); }
-    static const Framework::ButtonRecord& Button(int index) { return Framework::app->input->buttons[index]; }
+    static void Buttons(int bits) { Framework::app->input.Update(bits); }
+    static const Framework::ButtonRecord& Button(int index) { return Framework::app->input.buttons[index]; }
 
     std::unique_ptr<ScriptedBackend> backend;
 

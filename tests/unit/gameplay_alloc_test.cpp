@@ -51,7 +51,6 @@ TEST(GamePlayAllocations, FramesAllocateNothing)
         Platform::RecordBackend backend(nullptr, 7u);
         Platform::InstallBackend(&backend);
         Framework::app->Reset();
-        Framework::app->input = new Framework::InputControl[1];
         Framework::app->invincibility = true;
 
         auto* game = new Scene::GamePlay();
@@ -73,7 +72,7 @@ TEST(GamePlayAllocations, FramesAllocateNothing)
                 bits |= 0x20;
             if (frame % 11 == 0)
                 bits |= 0x8;
-            Framework::app->input->Update(bits);
+            Framework::app->input.Update(bits);
             Framework::SceneBase* next = game->Update();
             game->Draw();
             ++game->frameCount;
@@ -85,8 +84,7 @@ TEST(GamePlayAllocations, FramesAllocateNothing)
         EXPECT_FALSE(game->player->active) << "the run reaches the game over";
 
         delete game;
-        delete[] Framework::app->input;
-        Framework::app->input = nullptr;
+        Framework::app->Reset();
         Platform::InstallBackend(nullptr);
     }
 }

@@ -19,8 +19,6 @@ public:
         Platform::InstallBackend(&backend);
         Framework::app->Reset();
         Framework::app->configPathOverride = "";
-        Framework::currentMusicHandle = -1;
-        Framework::currentMusicKind = 0;
     }
     ~RecordFixture()
     {

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "framework/application.h"
+#include "framework/main_loop.h"
 #include "platform/record/input_script.h"
 #include "platform/record/record_backend.h"
+#include "scene/loading.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ int main(int argc, char** argv)
     // --frames 0: the window is closed before the first frame, so only start-up and shut-down run.
     if (frames == 0)
         Framework::app->running = false;
-    const int status = Framework::WinMain();
+    const int status = Framework::WinMain(Scene::FirstScene);
     std::fflush(stdout);
     return status;
 }
