@@ -17,9 +17,19 @@ foreach(page index.html page.js page.css)
 endforeach()
 configure_file(${SOURCE_DIR}/packaging/mimi.svg ${SITE_DIR}/favicon.svg COPYONLY)
 
-file(REMOVE_RECURSE ${SITE_DIR}/Resource)
+# The glyph sheet goes with the game's files (the game reads it at start); its font's licence is
+# served beside it as it is.
+foreach(glyphs glyphs.bmp glyphs.txt glyphs-font-license.txt)
+  if(NOT EXISTS ${NATIVE_BUILD}/web/${glyphs})
+    message(FATAL_ERROR "No ${NATIVE_BUILD}/web/${glyphs}: build the native target 'web-glyphs' first")
+  endif()
+endforeach()
+configure_file(${NATIVE_BUILD}/web/glyphs-font-license.txt ${SITE_DIR}/glyphs-font-license.txt COPYONLY)
+
+file(REMOVE_RECURSE ${SITE_DIR}/Resource ${SITE_DIR}/web)
 file(GLOB files RELATIVE ${NATIVE_BUILD} ${resources}/image/* ${resources}/sound/*)
 list(SORT files)
+list(APPEND files web/glyphs.bmp web/glyphs.txt)
 set(listed "")
 foreach(file ${files})
   get_filename_component(folder ${SITE_DIR}/${file} DIRECTORY)

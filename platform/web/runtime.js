@@ -151,16 +151,20 @@ var MimiWeb = (function () {
     ctx.fillRect(x, y, w, h);
   };
 
-  web.text = function (x, y, rgb, text) {
-    // Glyphs are always blended; no blend only means full strength.
-    var before = ctx.globalAlpha;
-    if (blendMode === 0) ctx.globalAlpha = 1;
-    ctx.fillStyle = rgbStyle(rgb);
-    ctx.font = '16px monospace';
-    ctx.textBaseline = 'top';
-    var lines = text.split('\n');
-    for (var i = 0; i < lines.length; ++i) ctx.fillText(lines[i], x, y + 16 * i);
-    ctx.globalAlpha = before;
+  // Text pictures, one canvas per slot of the C++ side's cache, reused.
+  var textCanvases = [];
+  web.textPicture = function (slot, rgbaPtr, w, h) {
+    var c = textCanvases[slot];
+    if (!c || c.width < w || c.height < h) {
+      c = canvasOf(Math.max(w, c ? c.width : 0), Math.max(h, c ? c.height : 0));
+      textCanvases[slot] = c;
+    }
+    var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgbaPtr, rgbaPtr + w * h * 4)), w, h);
+    c.getContext('2d').putImageData(pixels, 0, 0);
+  };
+  // Glyph edges are always blended (no blend only means full strength, which applyBlend gives).
+  web.drawText = function (slot, x, y, w, h) {
+    ctx.drawImage(textCanvases[slot], 0, 0, w, h, x, y, w, h);
   };
 
   web.showError = function (caption, text) {

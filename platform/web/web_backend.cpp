@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/bmp_decode.h"
+#include "platform/text_grid.h"
 #include "platform/image_header.h"
 #include "platform/random_draw.h"
 #include "platform/sound_file_check.h"
@@ -39,7 +40,11 @@ EM_JS(void, mimi_draw_turned,
        double pivotX, double pivotY, int mirror),
       { MimiWeb.drawTurned(sheet, keyed, sx, sy, sw, sh, x, y, w, h, angle, pivotX, pivotY, mirror); });
 EM_JS(void, mimi_fill, (int x, int y, int w, int h, int rgb), { MimiWeb.fill(x, y, w, h, rgb); });
-EM_JS(void, mimi_text, (int x, int y, int rgb, const char* utf8), { MimiWeb.text(x, y, rgb, UTF8ToString(utf8)); });
+EM_JS(void, mimi_text_picture, (int slot, const void* rgba, int width, int height),
+      { MimiWeb.textPicture(slot, rgba, width, height); });
+EM_JS(void, mimi_draw_text, (int slot, int x, int y, int width, int height),
+      { MimiWeb.drawText(slot, x, y, width, height); });
+EM_JS(void, mimi_warn, (const char* text), { console.warn(UTF8ToString(text)); });
 
 EM_JS(int, mimi_add_sound, (const float* planar, int channels, int frames, int rate, int buffers),
       { return MimiWeb.addSound(planar, channels, frames, rate, buffers); });
@@ -55,6 +60,8 @@ namespace Platform {
 
 namespace {
 
+constexpr const char* GlyphIndexFile = "/web/glyphs.txt";
+constexpr const char* GlyphSheetFile = "/web/glyphs.bmp";
 constexpr int KeyboardFlag = 4096;
 constexpr int FirstPadFlag = 1;
 constexpr int PlayLooping = 3;
@@ -126,8 +133,28 @@ int WebBackend::InitPlatform()
         mimi_bind_key(k.code, k.bit);
     for (const PadBit& p : PadBits)
         mimi_bind_pad_button(p.button, p.bit);
+    // Without the glyphs the game still runs, only its text is missing (as on a desktop without the font).
+    LoadGlyphs();
     started = true;
     return 0;
+}
+
+void WebBackend::LoadGlyphs()
+{
+    std::vector<unsigned char> index, sheet;
+    DecodedPicture picture;
+    std::string error = "the files are missing or broken";
+    if (ReadFile(GlyphIndexFile, index) && ReadFile(GlyphSheetFile, sheet) &&
+        DecodeBmp(sheet.data(), sheet.size(), picture)) {
+        // The sheet's grey level is the coverage.
+        std::vector<std::uint8_t> levels(picture.pixels.size());
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i] = static_cast<std::uint8_t>(picture.pixels[i] >> 16);
+        haveGlyphs = glyphs.Load(std::string_view(reinterpret_cast<const char*>(index.data()), index.size()),
+                                 levels.data(), picture.width, picture.height, error);
+    }
+    if (!haveGlyphs)
+        mimi_warn(("No glyph sheet (" + error + "): the game's texts are not shown.").c_str());
 }
 
 void WebBackend::EndPlatform()
@@ -259,8 +286,54 @@ void WebBackend::DrawRect(int x1, int y1, int x2, int y2, Color colour, int fill
 
 void WebBackend::DrawText(int x, int y, Color colour, const char* text)
 {
-    if (started && text && *text)
-        mimi_text(x, y, static_cast<int>(Modulated(colour)), text);
+    if (!started || !haveGlyphs || !text || !*text)
+        return;
+    int width = 0, height = 0;
+    const int slot = TextPicture(text, Modulated(colour), width, height);
+    if (slot >= 0)
+        mimi_draw_text(slot, x, y, width, height);
+}
+
+// The slot of the text's picture in that colour, composed now if no slot holds it; -1 for a text that
+// shows nothing.
+int WebBackend::TextPicture(const char* text, Color rgb, int& width, int& height)
+{
+    ++textClock;
+    int oldest = 0;
+    for (int i = 0; i < TextSlots; ++i) {
+        TextPictureSlot& slot = textSlots[i];
+        if (slot.lastUse != 0 && slot.rgb == rgb && slot.text == text) {
+            slot.lastUse = textClock;
+            width = slot.width;
+            height = slot.height;
+            return i;
+        }
+        if (slot.lastUse < textSlots[oldest].lastUse)
+            oldest = i;
+    }
+    auto glyphOf = [this](char32_t ch) -> const GlyphImage& { return glyphs.Find(ch); };
+    const TextExtent extent = MeasureText(text, glyphOf);
+    if (extent.width <= 0 || extent.height <= 0)
+        return -1;
+    const std::size_t count = static_cast<std::size_t>(extent.width) * static_cast<std::size_t>(extent.height);
+    coverage.assign(count, 0);
+    ComposeText(text, glyphOf, extent, CoveragePlane{coverage.data(), extent.width, 1});
+    // The text's colour everywhere, its coverage as alpha.
+    textPixels.resize(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        textPixels[4 * i] = static_cast<std::uint8_t>(rgb >> 16);
+        textPixels[4 * i + 1] = static_cast<std::uint8_t>(rgb >> 8);
+        textPixels[4 * i + 2] = static_cast<std::uint8_t>(rgb);
+        textPixels[4 * i + 3] = coverage[i];
+    }
+    mimi_text_picture(oldest, textPixels.data(), extent.width, extent.height);
+    TextPictureSlot& slot = textSlots[oldest];
+    slot.text = text;
+    slot.rgb = rgb;
+    slot.width = width = extent.width;
+    slot.height = height = extent.height;
+    slot.lastUse = textClock;
+    return oldest;
 }
 
 // ---- Images --------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/glyph_sheet.h"
 #include "platform/platform.h"
 
 namespace Platform {
@@ -78,6 +79,8 @@ private:
     void DrawCell(const Cell& cell, int transparent, double x, double y, double w, double h, double angle,
                   double pivotX, double pivotY, int mirror);
     Color Modulated(Color colour) const;
+    void LoadGlyphs();
+    int TextPicture(const char* text, Color rgb, int& width, int& height);
 
     std::mt19937 random;
     std::uint32_t key = 0xFF00FF;
@@ -89,6 +92,21 @@ private:
     int sounds = 0;
     int musics = 0;
     std::vector<Cell> cells; // image handle h is cells[h - 1]
+
+    // Texts are composed from the glyph sheet as the desktop composes them from its font; the
+    // pictures of the last few (text and colour) are kept, so a steady frame composes nothing.
+    GlyphSheet glyphs;
+    bool haveGlyphs = false;
+    struct TextPictureSlot {
+        std::string text;
+        Color rgb = 0;
+        int width = 0, height = 0;
+        unsigned lastUse = 0; // 0: empty
+    };
+    static constexpr int TextSlots = 64;
+    TextPictureSlot textSlots[TextSlots];
+    unsigned textClock = 0;
+    std::vector<std::uint8_t> coverage, textPixels;
 };
 
 } // namespace Platform

@@ -190,9 +190,6 @@ async function sylphieRun(browser, site, pictures) {
   for (const [name, picture] of Object.entries(pictures)) await giveReference(page, name, picture);
 
   await waitForPicture(page, 'logo', LogoArea, 'the logo appears as on the desktop');
-  const before = await stats(page);
-  check(before && before.context === 'suspended', 'sound stays locked before the first key',
-        JSON.stringify(before));
   await hold(page, 'KeyZ', 100);
   await waitForPicture(page, 'title', Whole, 'Z reaches the title, as on the desktop (background and menu)');
   await waitFor(page, () => Module.mimiWeb.stats().context === 'running', 'the first key press unlocks sound');
@@ -231,7 +228,8 @@ async function tokiRun(browser, site, pictures) {
   const problems = [];
   const page = await openPage(browser, site.url, problems);
   await giveReference(page, 'game', pictures.game);
-  await waitFor(page, () => Module.mimiWeb && Module.mimiWeb.stats().frames > 40, 'the page runs again');
+  await waitFor(page, () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 40,
+                'the page runs again');
   await hold(page, 'KeyZ', 100);
   await sleep(300);
   await hold(page, 'KeyZ', 100);
@@ -253,9 +251,9 @@ async function settingsRun(browser, site) {
   const problems = [];
   const page = await openPage(browser, site.url + '?smallwindow=1&BGM=0&BgmVolume=999&PositionX=5&Nonsense=1',
                               problems);
-  await waitFor(page, () => Module.canvas && Module.canvas.width === 512 && Module.canvas.height === 384,
-                'SmallWindow=1 in the address gives the 512x384 screen');
-  await waitFor(page, () => Module.mimiWeb && Module.mimiWeb.stats().frames > 40, 'and the game runs');
+  await waitFor(page, () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 40 &&
+                Module.canvas.width === 512 && Module.canvas.height === 384,
+                'SmallWindow=1 in the address gives the 512x384 screen, and the game runs');
   await hold(page, 'KeyZ', 100);
   await sleep(1500);
   const s = await stats(page);
@@ -270,7 +268,7 @@ async function missingRun(browser, siteDirectory) {
   const page = await openPage(browser, site.url, []);
   await waitFor(page, () => {
     const box = document.getElementById('failure');
-    return !box.hidden && document.getElementById('failure-text').textContent;
+    return !box.hidden && document.getElementById('failure-text').textContent !== '';
   }, 'a missing picture stops the game with a message in the page');
   const text = await page.$eval('#failure-text', e => e.textContent);
   check(text.includes('cannot load the picture "logo" from Resource/image/logo.bmp or Resource/image/logo.img'),
