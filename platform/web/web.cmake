@@ -3,6 +3,10 @@
 # Pictures, effects and MIDI come from a native build's Resource folder: -DMIMI_NATIVE_BUILD=DIR.
 
 set(MIMI_NATIVE_BUILD "" CACHE PATH "A native build folder of this source tree (its Resource folder and tools)")
+if(NOT IS_DIRECTORY "${MIMI_NATIVE_BUILD}")
+  message(FATAL_ERROR "The web build takes the pictures, sounds, glyphs and music of a native build: "
+                      "configure with -DMIMI_NATIVE_BUILD=<native build folder>")
+endif()
 
 # Debian's emscripten finds its JavaScript tools (acorn) only through NODE_PATH.
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
-const {serveSite} = require('./serve_site');
+const {serveSite} = require('../../tools/web/serve_site');
 
 const [siteDir, nativeBuild, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir || !nativeBuild) {

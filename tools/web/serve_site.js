@@ -1,5 +1,6 @@
-// A plain static server for the site on 127.0.0.1 and a free port, as any static host serves it (no
-// compression of its own). It counts the bytes it sends; `missing` paths answer 404.
+// A plain static server for the site on 127.0.0.1, as any static host serves it (no compression of its
+// own). It counts the bytes it sends; `missing` paths answer 404. As a program it serves a folder:
+//   node serve_site.js DIR [PORT]        (port 8000 by default; 0 picks a free one)
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -12,6 +13,7 @@ const Types = {
 };
 
 function serveSite(root, options = {}) {
+  const port = options.port || 0;
   const missing = new Set(options.missing || []);
   const site = {bytes: 0, requests: 0};
   const server = http.createServer((request, response) => {
@@ -32,7 +34,7 @@ function serveSite(root, options = {}) {
     response.end(body);
   });
   return new Promise(resolve => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       site.url = 'http://127.0.0.1:' + server.address().port + '/';
       site.close = () => server.close();
       resolve(site);
@@ -41,3 +43,14 @@ function serveSite(root, options = {}) {
 }
 
 module.exports = {serveSite};
+
+if (require.main === module) {
+  const [root, port = '8000'] = process.argv.slice(2);
+  if (!root) {
+    console.error('usage: node serve_site.js DIR [PORT]');
+    process.exit(2);
+  }
+  serveSite(root, {port: Number(port)}).then(site => {
+    console.log('The game is served on ' + site.url + ' (Ctrl+C stops)');
+  });
+}
