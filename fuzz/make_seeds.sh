@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Writes starting inputs for the three fuzz targets into OUT/{ini,image,input_script}.
-#   bash fuzz/make_seeds.sh OUT
+# Writes starting inputs for the fuzz targets into OUT/{ini,image,input_script,midi}.
+#   bash fuzz/make_seeds.sh OUT [BUILD]      (BUILD: a build folder whose Resource/ music joins the seeds)
 # Image inputs start with one byte that picks the storage (0: NAME.bmp, 1: plain NAME.img,
 # 2: scrambled NAME.img) and the cell grid; the rest is a picture file, made here with ImageMagick in
 # the forms SDL2_image reads: BMP of 1, 4, 8, 16, 24 and 32 bits, RLE, top-down, and PNG.
 set -euo pipefail
 out=$1
-mkdir -p "$out/ini" "$out/image" "$out/input_script"
+mkdir -p "$out/ini" "$out/image" "$out/input_script" "$out/midi"
 
 printf '[Window]\nSmallWindow=1\nFullScreen=0\n[Draw]\nHardware=0\nFpsControl=2\n[Sound]\nBgmVolume=-40\nSeVolume=999999999999\n' >"$out/ini/full"
 printf '[draw]\r\nfpscontrol = 3 ; comment\r\n  continued\r\n[Debug]\r\nInvincibility=+1\r\nLog=1\r\n' >"$out/ini/crlf"
@@ -15,6 +15,14 @@ printf '\xef\xbb\xbf[Window]\nPositionX=-2147483649\nPositionY=  12abc\n=5\n[\nG
 printf '# comment\n0\n40 Button1\n41\n120 Right Button2\n' >"$out/input_script/plain"
 printf '0 Up Down Left Right\r\n5 Z X C A S D Q W\r\n6 Escape # out\r\n2147483647\n' >"$out/input_script/all"
 printf '10 Button1\n9\n' >"$out/input_script/backwards"
+
+# Two tracks: tempo changes, running status, a note off by velocity 0, pitch bend, system exclusive.
+printf 'MThd\0\0\0\6\0\1\0\2\0\140MTrk\0\0\0\30\0\377\121\3\7\241\40\201\100\377\121\3\3\320\220\0\260\7\144\201\100\377\57\0MTrk\0\0\0\33\0\300\5\0\220\74\144\140\74\0\140\200\76\100\140\340\0\100\0\360\2\1\367\0\377\57\0' >"$out/midi/two-tracks"
+if [ -n "${2-}" ]; then
+  for piece in "$2"/Resource/sound/*.mid; do
+    [ -e "$piece" ] && cp "$piece" "$out/midi/"
+  done
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

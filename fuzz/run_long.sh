@@ -2,18 +2,18 @@
 # Long fuzzing runs: builds the targets with clang (in BUILD, default build-fuzz) and runs each for
 # SECONDS (default 600), keeping the corpus and any failing input in BUILD. A failing input, once
 # fixed, belongs in fuzz/regressions/TARGET/ (the ./test run replays them).
-#   bash fuzz/run_long.sh [SECONDS] [BUILD] [TARGET...]      TARGET: ini image input_script
+#   bash fuzz/run_long.sh [SECONDS] [BUILD] [TARGET...]      TARGET: ini image input_script midi
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 build=${2:-$source_dir/build-fuzz}
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ini image input_script)
+[ ${#targets[@]} -gt 0 ] || targets=(ini image input_script midi)
 
 cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ini_fuzz image_fuzz input_script_fuzz >/dev/null
+cmake --build "$build" -j"$(nproc)" --target ini_fuzz image_fuzz input_script_fuzz midi_fuzz >/dev/null
 bash "$source_dir/fuzz/make_seeds.sh" "$build/seeds"
 status=0
 for target in "${targets[@]}"; do

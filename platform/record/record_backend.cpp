@@ -7,8 +7,8 @@
 
 #include "platform/bmp_decode.h"
 #include "platform/image_header.h"
+#include "platform/midi/midi_song.h"
 #include "platform/random_draw.h"
-#include "platform/sound_file_check.h"
 #include "platform/wav_decode.h"
 
 namespace Platform {

@@ -8,7 +8,10 @@
 // Without FluidSynth or a SoundFont we fall back to Mix_LoadMUS_RW (whatever MIDI player SDL2_mixer
 // has), and failing that the music is silent; a readable MIDI file always gets a handle.
 #include "platform/sdl/sdl_audio.h"
-#include "platform/sound_file_check.h"
+
+#include "platform/midi/midi_sequencer.h"
+#include "platform/midi/midi_song.h"
+#include "platform/platform.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -33,133 +36,10 @@ namespace {
 constexpr int MixerFrequency = 44100;
 constexpr int MixerChunk = 1024;
 constexpr int MixerChannels = 32;
-constexpr int PlayBackOnce = 1;
-constexpr int PlayLooping = 3;
 constexpr const char* DebianSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // Frames rendered per FluidSynth call; the hook's buffer is cut into pieces of this size.
 constexpr int RenderFrames = 512;
 constexpr double MusicGain = 0.45;
-
-// One channel message of a piece, at its time in output samples from the start.
-struct MidiEvent {
-    std::uint32_t sample;
-    std::uint8_t status, data1, data2;
-};
-
-// A Standard MIDI File flattened to a time-ordered list of channel messages.
-struct Sequence {
-    std::vector<MidiEvent> events;
-    std::uint32_t endSample = 0; // the end-of-track: where a loop jumps back to the start
-};
-
-std::uint32_t ReadBig(const std::uint8_t* p, int bytes)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
-    return value;
-}
-
-// Reads format 0 or 1 with ticks per quarter note. False for anything that is not such a file.
-bool ParseMidi(const std::vector<std::uint8_t>& bytes, int sampleRate, Sequence& out)
-{
-    const std::uint8_t* data = bytes.data();
-    const std::size_t size = bytes.size();
-    if (size < 14 || std::memcmp(data, "MThd", 4) != 0 || ReadBig(data + 4, 4) < 6) return false;
-    const std::uint32_t format = ReadBig(data + 8, 2);
-    const std::uint32_t trackCount = ReadBig(data + 10, 2);
-    const std::uint32_t division = ReadBig(data + 12, 2);
-    if (format > 1 || trackCount == 0 || division == 0 || (division & 0x8000)) return false;
-
-    struct TickEvent {
-        std::uint64_t tick;
-        std::uint32_t order;
-        std::uint8_t status, data1, data2;
-        std::uint32_t tempo; // microseconds per quarter for tempo events (status 0xFF)
-    };
-    std::vector<TickEvent> all;
-    std::uint64_t endTick = 0;
-    std::size_t pos = 8 + ReadBig(data + 4, 4);
-    std::uint32_t order = 0;
-    for (std::uint32_t t = 0; t < trackCount; ++t) {
-        if (pos + 8 > size || std::memcmp(data + pos, "MTrk", 4) != 0) return false;
-        const std::size_t length = ReadBig(data + pos + 4, 4);
-        std::size_t p = pos + 8;
-        const std::size_t end = p + length;
-        if (end > size) return false;
-        std::uint64_t tick = 0;
-        std::uint8_t running = 0;
-        bool ended = false;
-        auto readVar = [&](std::uint32_t& value) {
-            value = 0;
-            for (int i = 0; i < 4; ++i) {
-                if (p >= end) return false;
-                const std::uint8_t b = data[p++];
-                value = value << 7 | (b & 0x7F);
-                if (!(b & 0x80)) return true;
-            }
-            return false;
-        };
-        while (p < end && !ended) {
-            std::uint32_t delta;
-            if (!readVar(delta)) return false;
-            tick += delta;
-            if (p >= end) return false;
-            std::uint8_t status = data[p];
-            if (status & 0x80) ++p;
-            else if (running) status = running;
-            else return false;
-            if (status == 0xFF) {
-                if (p >= end) return false;
-                const std::uint8_t type = data[p++];
-                std::uint32_t len;
-                if (!readVar(len) || p + len > end) return false;
-                if (type == 0x51 && len == 3) all.push_back({tick, order++, 0xFF, 0, 0, ReadBig(data + p, 3)});
-                if (type == 0x2F) ended = true;
-                p += len;
-            } else if (status == 0xF0 || status == 0xF7) {
-                std::uint32_t len;
-                if (!readVar(len) || p + len > end) return false;
-                p += len;
-            } else if (status >= 0x80 && status < 0xF0) {
-                running = status;
-                const int dataBytes = (status & 0xE0) == 0xC0 ? 1 : 2;
-                if (p + dataBytes > end) return false;
-                const std::uint8_t d1 = data[p] & 0x7F;
-                const std::uint8_t d2 = dataBytes == 2 ? (data[p + 1] & 0x7F) : 0;
-                p += dataBytes;
-                all.push_back({tick, order++, status, d1, d2, 0});
-            } else {
-                return false;
-            }
-        }
-        endTick = std::max(endTick, tick);
-        pos = end;
-    }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
-
-    // Ticks to samples through the tempo map (120 bpm until told otherwise).
-    double tempo = 500000.0;
-    std::uint64_t lastTick = 0;
-    double lastSeconds = 0.0;
-    auto toSample = [&](std::uint64_t tick) {
-        const double seconds = lastSeconds + double(tick - lastTick) * tempo / 1e6 / division;
-        return std::uint32_t(seconds * sampleRate + 0.5);
-    };
-    out.events.clear();
-    out.events.reserve(all.size());
-    for (const TickEvent& e : all) {
-        if (e.status == 0xFF) {
-            lastSeconds += double(e.tick - lastTick) * tempo / 1e6 / division;
-            lastTick = e.tick;
-            tempo = e.tempo ? e.tempo : 500000.0;
-            continue;
-        }
-        out.events.push_back({toSample(e.tick), e.status, e.data1, e.data2});
-    }
-    out.endSample = std::max<std::uint32_t>(toSample(endTick), 1);
-    return true;
-}
 
 bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes)
 {
@@ -190,6 +70,36 @@ std::vector<std::string> SoundFontPaths()
 
 void QuietFluidLog(int, const char*, void*) {}
 
+// What the sequencer plays goes to FluidSynth.
+class FluidSink : public MidiSink {
+public:
+    explicit FluidSink(fluid_synth_t* synth_) : synth(synth_) {}
+
+    void Send(const MidiEvent& e) override
+    {
+        const int channel = e.status & 0x0F;
+        switch (e.status & 0xF0) {
+        case 0x80: fluid_synth_noteoff(synth, channel, e.data1); break;
+        case 0x90:
+            if (e.data2)
+                fluid_synth_noteon(synth, channel, e.data1, e.data2);
+            else
+                fluid_synth_noteoff(synth, channel, e.data1);
+            break;
+        case 0xA0: fluid_synth_key_pressure(synth, channel, e.data1, e.data2); break;
+        case 0xB0: fluid_synth_cc(synth, channel, e.data1, e.data2); break;
+        case 0xC0: fluid_synth_program_change(synth, channel, e.data1); break;
+        case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
+        case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | e.data2 << 7); break;
+        default: break;
+        }
+    }
+    void EndOfPiece() override { fluid_synth_all_notes_off(synth, -1); }
+
+private:
+    fluid_synth_t* synth;
+};
+
 } // namespace
 
 struct SdlAudio::Impl {
@@ -202,7 +112,7 @@ struct SdlAudio::Impl {
     };
     struct Music {
         std::vector<std::uint8_t> bytes; // kept: Mix_LoadMUS_RW reads from them while playing
-        Sequence sequence;
+        MidiSong song;
         bool sequenced = false; // played by our sequencer
         Mix_Music* mixMusic = nullptr; // fallback player
     };
@@ -234,10 +144,7 @@ struct SdlAudio::Impl {
     std::atomic<int> requestLoops{1};
     std::atomic<int> hookVolume{MIX_MAX_VOLUME};
     std::atomic<bool> paused{false}; // the game is in the background: hold the music where it is
-    const Sequence* playing = nullptr;
-    bool playingLoops = false;
-    std::size_t nextEvent = 0;
-    std::uint32_t position = 0;
+    MidiSequencer sequencer;
     bool hooked = false;
     int mixMusicPlaying = -1; // handle of the fallback music playing
 
@@ -248,7 +155,6 @@ struct SdlAudio::Impl {
     }
 
     bool MakeSynth();
-    void Send(const MidiEvent& e);
     void Render(Uint8* stream, int len);
     static void Hook(void* self, Uint8* stream, int len) { static_cast<Impl*>(self)->Render(stream, len); }
 };
@@ -290,24 +196,6 @@ bool SdlAudio::Impl::MakeSynth()
     return true;
 }
 
-void SdlAudio::Impl::Send(const MidiEvent& e)
-{
-    const int channel = e.status & 0x0F;
-    switch (e.status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, channel, e.data1); break;
-    case 0x90:
-        if (e.data2) fluid_synth_noteon(synth, channel, e.data1, e.data2);
-        else fluid_synth_noteoff(synth, channel, e.data1);
-        break;
-    case 0xA0: fluid_synth_key_pressure(synth, channel, e.data1, e.data2); break;
-    case 0xB0: fluid_synth_cc(synth, channel, e.data1, e.data2); break;
-    case 0xC0: fluid_synth_program_change(synth, channel, e.data1); break;
-    case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
-    case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | e.data2 << 7); break;
-    default: break;
-    }
-}
-
 // The audio thread: take a pending start or halt, then render in pieces that end on event times.
 void SdlAudio::Impl::Render(Uint8* stream, int len)
 {
@@ -318,45 +206,23 @@ void SdlAudio::Impl::Render(Uint8* stream, int len)
     const int asked = request.exchange(NoRequest);
     if (asked == HaltRequest) {
         fluid_synth_all_notes_off(synth, -1); // let the last notes ring out
-        playing = nullptr;
+        sequencer = MidiSequencer();
     } else if (asked != NoRequest) {
         fluid_synth_system_reset(synth);
-        playing = nullptr;
-        if (asked >= 0 && asked < MaxMusic && musics[asked].sequenced) {
-            playing = &musics[asked].sequence;
-            playingLoops = requestLoops.load() != 0;
-            nextEvent = 0;
-            position = 0;
-        }
+        sequencer = MidiSequencer();
+        if (asked >= 0 && asked < MaxMusic && musics[asked].sequenced)
+            sequencer = MidiSequencer(musics[asked].song, sampleRate, requestLoops.load() != 0);
     }
-    const int frameBytes = outChannels * 2;
-    int frames = len / frameBytes;
+    int frames = len / (outChannels * 2);
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     const int volume = hookVolume.load();
-    if (!playing && fluid_synth_get_active_voice_count(synth) == 0) {
+    if (!sequencer.Playing() && fluid_synth_get_active_voice_count(synth) == 0) {
         std::memset(stream, 0, std::size_t(len));
         return;
     }
+    FluidSink sink(synth);
     while (frames > 0) {
-        int step = std::min(frames, RenderFrames);
-        if (playing) {
-            while (nextEvent < playing->events.size() && playing->events[nextEvent].sample <= position)
-                Send(playing->events[nextEvent++]);
-            if (position >= playing->endSample) {
-                // The end-of-track: back to the first tick on this very sample, or stop.
-                fluid_synth_all_notes_off(synth, -1);
-                if (playingLoops) {
-                    position = 0;
-                    nextEvent = 0;
-                    continue;
-                }
-                playing = nullptr;
-            } else {
-                std::uint32_t until = playing->endSample;
-                if (nextEvent < playing->events.size()) until = std::min(until, playing->events[nextEvent].sample);
-                step = int(std::min<std::uint32_t>(std::uint32_t(step), until - position));
-            }
-        }
+        const int step = sequencer.Advance(std::min(frames, RenderFrames), sink);
         fluid_synth_write_s16(synth, step, renderBuffer.data(), 0, 2, renderBuffer.data(), 1, 2);
         for (int i = 0; i < step; ++i) {
             const int left = renderBuffer[2 * i] * volume / MIX_MAX_VOLUME;
@@ -370,17 +236,15 @@ void SdlAudio::Impl::Render(Uint8* stream, int len)
             }
             out += outChannels;
         }
-        if (playing) position += std::uint32_t(step);
         frames -= step;
     }
 }
 
-SdlAudio::SdlAudio() : impl(new Impl) {}
+SdlAudio::SdlAudio() : impl(std::make_unique<Impl>()) {}
 
 SdlAudio::~SdlAudio()
 {
     Close();
-    delete impl;
 }
 
 void SdlAudio::Open()
@@ -431,7 +295,7 @@ void SdlAudio::Close()
     impl->sounds.clear();
     for (auto& music : impl->musics) music = Impl::Music{};
     impl->musicCount = 0;
-    impl->playing = nullptr;
+    impl->sequencer = MidiSequencer();
     if (impl->synth) delete_fluid_synth(impl->synth);
     if (impl->settings) delete_fluid_settings(impl->settings);
     impl->synth = nullptr;
@@ -450,7 +314,7 @@ int SdlAudio::LoadSound(const char* path, int buffers)
     if (!path) return -1;
     Impl::Sound sound;
     sound.buffers = std::clamp(buffers, 1, 16);
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, WaveTruncation); // a cut file is broken, not half a sound
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound
     if (impl->open) {
         sound.chunk = Mix_LoadWAV(path);
         if (!sound.chunk) return -1;
@@ -486,7 +350,7 @@ void SdlAudio::StartSound(int handle, int playType, int fromStart)
     sound.nextBuffer = (sound.nextBuffer + 1) % sound.buffers;
     if (!fromStart && Mix_Playing(channel)) return; // let it sound on
     Mix_Volume(channel, sound.volume);
-    Mix_PlayChannel(channel, sound.chunk, playType == PlayLooping ? -1 : 0);
+    Mix_PlayChannel(channel, sound.chunk, playType == PlayLoop ? -1 : 0);
 }
 
 void SdlAudio::StopSound(int handle)
@@ -503,10 +367,10 @@ int SdlAudio::LoadMusicMem(const char* path)
     Impl::Music music;
     if (!ReadWholeFile(path, music.bytes) || !MidiFileComplete(music.bytes.data(), music.bytes.size()))
         return -1;
-    Sequence sequence;
-    const bool parsed = ParseMidi(music.bytes, impl->sampleRate, sequence);
+    MidiSong song;
+    const bool parsed = ParseMidiSong(music.bytes.data(), music.bytes.size(), song);
     if (parsed && impl->MakeSynth()) {
-        music.sequence = std::move(sequence);
+        music.song = std::move(song);
         music.sequenced = true;
     } else if (impl->open && !impl->hooked) {
         // SDL2_mixer's own MIDI player, if it has one that works here.
@@ -525,7 +389,7 @@ void SdlAudio::StartMusic(int handle, int playType)
 {
     if (handle < 0 || handle >= impl->musicCount) return;
     Impl::Music& music = impl->musics[handle];
-    const bool loops = playType == PlayLooping;
+    const bool loops = playType == PlayLoop;
     if (impl->mixMusicPlaying >= 0) Mix_HaltMusic();
     impl->mixMusicPlaying = -1;
     if (music.sequenced) {

@@ -1,6 +1,8 @@
 // Sound effects and music of the SDL backend, on SDL2_mixer.
 #pragma once
 
+#include <memory>
+
 namespace Platform {
 
 class SdlAudio {
@@ -29,7 +31,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl;
+    std::unique_ptr<Impl> impl;
 };
 
 } // namespace Platform

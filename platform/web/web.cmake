@@ -15,8 +15,9 @@ set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 add_library(mimi_platform STATIC ${MIMI_PLATFORM_SOURCES} platform/web/ini_file.cpp platform/web/ini_text.cpp)
 add_library(mimi_core STATIC ${MIMI_CORE_SOURCES})
 target_link_libraries(mimi_core PUBLIC mimi_platform)
+add_library(mimi_midi STATIC ${MIMI_MIDI_SOURCES})
 add_library(mimi_record STATIC ${MIMI_RECORD_SOURCES})
-target_link_libraries(mimi_record PUBLIC mimi_platform)
+target_link_libraries(mimi_record PUBLIC mimi_platform PRIVATE mimi_midi)
 
 # mimi-trace under Node: the real file system, the exit status of main.
 add_executable(mimi-trace tools/mimi-trace/main.cpp)

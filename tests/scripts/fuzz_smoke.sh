@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A few seconds of each libFuzzer target (the ini reader, the loading of one picture, the input script
-# of mimi-trace), after replaying every input in fuzz/regressions. Configures its own small clang
+# of mimi-trace, the MIDI reader and sequencer), after replaying every input in fuzz/regressions. Configures its own small clang
 # build of just the fuzz targets in BUILD_DIR/fuzz-build; runs in the plain pass only (the targets
 # carry their own sanitizers).
 #   bash fuzz_smoke.sh BUILD_DIR SOURCE_DIR      (FUZZ_SECONDS: seconds per target, default 8)
@@ -18,12 +18,12 @@ fuzz="$build/fuzz-build"
 
 cmake -S "$source_dir" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF >"$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
-cmake --build "$fuzz" -j"$(nproc)" --target ini_fuzz image_fuzz input_script_fuzz >"$fuzz.build.log" 2>&1 ||
+cmake --build "$fuzz" -j"$(nproc)" --target ini_fuzz image_fuzz input_script_fuzz midi_fuzz >"$fuzz.build.log" 2>&1 ||
   { tail -50 "$fuzz.build.log"; exit 1; }
 
-bash "$source_dir/fuzz/make_seeds.sh" "$fuzz/seeds"
+bash "$source_dir/fuzz/make_seeds.sh" "$fuzz/seeds" "$build"
 status=0
-for target in ini image input_script; do
+for target in ini image input_script midi; do
   mkdir -p "$fuzz/corpus/$target" "$fuzz/artifacts"
   regressions=("$source_dir/fuzz/regressions/$target"/*)
   if [ -e "${regressions[0]}" ]; then

@@ -9,7 +9,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/sound_file_check.h"
 #include "record_fixture.h"
 
 namespace {
@@ -56,26 +55,6 @@ TEST_F(CutSounds, WavAndMidiCutInHalfAreRefusedWholeOnesLoad)
         EXPECT_EQ(fixture.backend.LoadMusicMem(Copy(name, size / 2).c_str()), -1) << name << " cut in half";
         EXPECT_EQ(fixture.backend.LoadMusicMem(Copy(name, size - 1).c_str()), -1) << name << " one byte short";
     }
-}
-
-TEST(MidiFileComplete, EveryAnnouncedChunkMustFit)
-{
-    // Header (format 0, one track, 96 ticks) and one track holding only its end.
-    const std::string header("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
-    const std::string track("MTrk\0\0\0\4\0\xFF\x2F\0", 12);
-    const std::string junk("JUNK\0\0\0\2ab", 10);
-    auto complete = [](const std::string& s) {
-        return Platform::MidiFileComplete(reinterpret_cast<const unsigned char*>(s.data()), s.size());
-    };
-    EXPECT_TRUE(complete(header + track));
-    EXPECT_TRUE(complete(header + junk + track)) << "other chunks between are passed over";
-    EXPECT_FALSE(complete(header + track.substr(0, 11))) << "track cut short";
-    EXPECT_FALSE(complete(header)) << "announced track missing";
-    EXPECT_FALSE(complete(std::string("MThd\0\0\0\6\0\0\0\0\0\x60", 14) + track)) << "no tracks";
-    EXPECT_FALSE(complete(std::string("MThd\0\0\0\5\0\0\0\1\0", 13) + track)) << "header too short";
-    EXPECT_FALSE(complete(std::string("MThd\xFF\xFF\xFF\xFF\0\0\0\1\0\x60", 14) + track)) << "header longer than the file";
-    EXPECT_FALSE(complete("RIFF0000WAVEfmt ")) << "not MIDI";
-    EXPECT_FALSE(complete(""));
 }
 
 } // namespace
