@@ -35,7 +35,7 @@ endif()
 
 # The game for the browser, and the static site around it in site/.
 add_executable(mimi-web app/web/main.cpp app/web/page_settings.cpp platform/web/web_backend.cpp platform/web/page.cpp)
-target_link_libraries(mimi-web PRIVATE mimi_core)
+target_link_libraries(mimi-web PRIVATE mimi_core mimi_midi)
 set(MIMI_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set_target_properties(mimi-web PROPERTIES OUTPUT_NAME mimi RUNTIME_OUTPUT_DIRECTORY ${MIMI_SITE_DIR}
                       LINK_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/runtime.js)

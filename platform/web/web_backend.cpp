@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "platform/bmp_decode.h"
-#include "platform/text_grid.h"
 #include "platform/image_header.h"
+#include "platform/midi/midi_song.h"
 #include "platform/random_draw.h"
-#include "platform/sound_file_check.h"
+#include "platform/text_grid.h"
 #include "platform/wav_decode.h"
 
 // The runtime's side of each call (platform/web/runtime.js, in the same module scope).
