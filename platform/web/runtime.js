@@ -89,10 +89,10 @@ var MimiWeb = (function () {
     applyBlend();
   };
 
-  var framesShown = 0;
+  var framesShown = 0, firstFrameMs = -1;
   web.present = function () {
     screenCtx.drawImage(back, 0, 0);
-    ++framesShown;
+    if (++framesShown === 1) firstFrameMs = performance.now();
     if (page.presented) page.presented();
   };
 
@@ -458,10 +458,54 @@ var MimiWeb = (function () {
   web.stats = function () {
     return {
       frames: framesShown,
+      firstFrameMs: firstFrameMs,
       effects: effectsStarted,
       context: audio ? audio.state : 'none',
       music: musicVoice && wantedMusic >= 0 ? musics[wantedMusic].name : null,
     };
+  };
+
+  // For the benchmark: the canvas calls made while `run` runs, as a function of plain JavaScript that
+  // makes the same calls on the same canvases (its argument is the list of objects they use).
+  web.recordCalls = function (run) {
+    var objects = [], lines = [];
+    function ref(o) {
+      var i = objects.indexOf(o);
+      if (i < 0) i = objects.push(o) - 1;
+      return 'o[' + i + ']';
+    }
+    function value(v) {
+      return typeof v === 'object' && v !== null ? ref(v) : JSON.stringify(v);
+    }
+    function recorder(target) {
+      return new Proxy(target, {
+        get: function (t, name) {
+          var v = t[name];
+          if (typeof v !== 'function') return v;
+          return function () {
+            lines.push(ref(t) + '.' + name + '(' + Array.prototype.map.call(arguments, value).join(', ') + ');');
+            return v.apply(t, arguments);
+          };
+        },
+        set: function (t, name, v) {
+          lines.push(ref(t) + '.' + name + ' = ' + value(v) + ';');
+          t[name] = v;
+          return true;
+        },
+      });
+    }
+    var saved = [ctx, screenCtx, scratchCtx];
+    ctx = recorder(ctx);
+    screenCtx = recorder(screenCtx);
+    scratchCtx = recorder(scratchCtx);
+    try {
+      run();
+    } finally {
+      ctx = saved[0];
+      screenCtx = saved[1];
+      scratchCtx = saved[2];
+    }
+    return {replay: new Function('o', lines.join('\n')), objects: objects, calls: lines.length};
   };
 
   return web;

@@ -12,7 +12,8 @@ const Types = {
   '.opus': 'audio/ogg', '.txt': 'text/plain; charset=utf-8',
 };
 
-function serveSite(root, options = {}) {
+function serveSite(folder, options = {}) {
+  const root = path.resolve(folder);
   const port = options.port || 0;
   const missing = new Set(options.missing || []);
   const site = {bytes: 0, requests: 0};
@@ -20,7 +21,7 @@ function serveSite(root, options = {}) {
     let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
     if (name === '' || name.endsWith('/')) name += 'index.html';
     const file = path.join(root, name);
-    if (missing.has(name) || !file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) ||
+    if (missing.has(name) || !file.startsWith(root + path.sep) || !fs.existsSync(file) ||
         !fs.statSync(file).isFile()) {
       response.writeHead(404, {'Content-Type': 'text/plain'});
       response.end('not found');

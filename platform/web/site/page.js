@@ -63,25 +63,6 @@
     return lines.join('\n');
   }
 
-  function gunzip(bytes) {
-    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (b) {
-      return new Uint8Array(b);
-    });
-  }
-
-  // A file of Resource/, stored gzipped; null when the server does not have it (the game then
-  // reports it as on the desktop). A server that unpacks .gz files itself is fine too.
-  function fetchResource(path) {
-    return fetch(path + '.gz').then(function (response) {
-      if (!response.ok) return null;
-      return response.arrayBuffer().then(function (b) {
-        var bytes = new Uint8Array(b);
-        return bytes[0] === 0x1f && bytes[1] === 0x8b ? gunzip(bytes) : bytes;
-      });
-    });
-  }
-
   function start(manifest, files) {
     window.Module = {
       canvas: canvas,
@@ -96,16 +77,7 @@
       },
       preRun: [
         function () {
-          var FS = window.Module.FS;
-          manifest.resources.forEach(function (path, i) {
-            if (!files[i]) return;
-            var folders = path.split('/').slice(0, -1);
-            for (var k = 1; k <= folders.length; ++k) {
-              var folder = '/' + folders.slice(0, k).join('/');
-              if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
-            }
-            FS.writeFile('/' + path, files[i]);
-          });
+          MimiFiles.write(window.Module.FS, manifest, files);
         },
       ],
       onAbort: function (what) {
@@ -145,15 +117,9 @@
   }
 
   layout();
-  fetch('files.json')
-    .then(function (response) {
-      if (!response.ok) throw new Error('files.json: ' + response.status);
-      return response.json();
-    })
-    .then(function (manifest) {
-      return Promise.all(manifest.resources.map(fetchResource)).then(function (files) {
-        start(manifest, files);
-      });
+  MimiFiles.load('')
+    .then(function (loaded) {
+      start(loaded.manifest, loaded.files);
     })
     .catch(function (e) {
       fail('Cannot load the game: ' + e);
