@@ -290,22 +290,41 @@ var MimiWeb = (function () {
   };
 
   // ---- Sound ---------------------------------------------------------------------------------
-  var audio = null, effectsOut = null, musicOut = null, unlocked = false, paused = false;
+  var audio = null, effectsOut = null, musicOut = null, musicMeter = null, unlocked = false, paused = false;
   var sounds = []; // {buffer, gain, voices: [source or null], next}
   var effectsStarted = 0;
-  var musics = []; // {name, buffer, loopStart, loopEnd}
+  var musics = []; // {name, bytes, buffer, decoding, loopStart, loopEnd (seconds)}
   var wantedMusic = -1, wantedLoop = true, musicVoice = null, musicGain = 1;
   var musicInfo = Module['mimiMusic'] || {}; // name -> {url, loopStart, loopEnd} (samples)
 
   function audioStart() {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    audio = new Context();
+    // At the music's own rate, its loop points are whole frames of the decoded buffers.
+    var rate = 0;
+    for (var name in musicInfo) rate = musicInfo[name].rate;
+    try {
+      audio = rate ? new Context({sampleRate: rate}) : new Context();
+    } catch (e) {
+      audio = new Context();
+    }
     effectsOut = audio.createGain();
     effectsOut.connect(audio.destination);
     musicOut = audio.createGain();
     musicOut.gain.value = musicGain;
     musicOut.connect(audio.destination);
+    // How loud the music comes out, for the page's tests.
+    musicMeter = audio.createAnalyser();
+    musicMeter.fftSize = 2048;
+    musicOut.connect(musicMeter);
+  }
+  function musicLevel() {
+    if (!musicMeter) return 0;
+    var samples = new Float32Array(musicMeter.fftSize);
+    musicMeter.getFloatTimeDomainData(samples);
+    var sum = 0;
+    for (var i = 0; i < samples.length; ++i) sum += samples[i] * samples[i];
+    return Math.sqrt(sum / samples.length);
   }
   function audioEnd() {
     if (!audio) return;
@@ -387,32 +406,53 @@ var MimiWeb = (function () {
     }
   };
 
+  // Each piece is fetched at once (a few hundred kB) but decoded only when it is wanted: decoded, one
+  // takes tens of MB. The two used last stay decoded (the title's and a game's).
+  var KeptDecoded = 2;
+  var decodedOrder = [];
   web.addMusic = function (name) {
-    var music = {name: name, buffer: null, loopStart: 0, loopEnd: 0};
+    var music = {name: name, bytes: null, buffer: null, decoding: false, loopStart: 0, loopEnd: 0};
     var info = musicInfo[name];
     musics.push(music);
-    var handle = musics.length - 1;
     if (info && audio) {
+      music.loopStart = info.loopStart / info.rate;
+      music.loopEnd = info.loopEnd / info.rate;
       fetch(info.url)
         .then(function (r) {
           if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
           return r.arrayBuffer();
         })
         .then(function (bytes) {
-          return audio.decodeAudioData(bytes);
-        })
-        .then(function (buffer) {
-          music.buffer = buffer;
-          music.loopStart = info.loopStart / info.rate;
-          music.loopEnd = info.loopEnd / info.rate;
-          if (wantedMusic === handle && !musicVoice) startWantedMusic();
+          music.bytes = bytes;
+          if (musics[wantedMusic] === music) startWantedMusic();
         })
         .catch(function (e) {
           console.warn('Music ' + name + ' cannot play: ' + e);
         });
+    } else if (audio) {
+      console.warn('Music ' + name + ' was not rendered for the page: it stays silent.');
     }
-    return handle;
+    return musics.length - 1;
   };
+
+  function decode(music) {
+    if (music.decoding || !music.bytes || !audio) return;
+    music.decoding = true;
+    audio.decodeAudioData(music.bytes.slice(0)).then(function (buffer) {
+      music.decoding = false;
+      music.buffer = buffer;
+      decodedOrder = decodedOrder.filter(function (m) { return m !== music; });
+      decodedOrder.push(music);
+      while (decodedOrder.length > KeptDecoded) {
+        var old = decodedOrder.shift();
+        if (musics[wantedMusic] !== old) old.buffer = null;
+      }
+      if (musics[wantedMusic] === music && !musicVoice) startWantedMusic();
+    }, function (e) {
+      music.decoding = false;
+      console.warn('Music ' + music.name + ' cannot be decoded: ' + e);
+    });
+  }
 
   function stopMusicVoice() {
     if (musicVoice) {
@@ -423,9 +463,13 @@ var MimiWeb = (function () {
   }
   function startWantedMusic() {
     stopMusicVoice();
-    if (wantedMusic < 0 || !running()) return;
+    if (wantedMusic < 0) return;
     var music = musics[wantedMusic];
-    if (!music.buffer) return; // starts when decoded
+    if (!music.buffer) {
+      decode(music); // starts when decoded
+      return;
+    }
+    if (!running()) return;
     var voice = audio.createBufferSource();
     voice.buffer = music.buffer;
     if (wantedLoop) {
@@ -453,8 +497,8 @@ var MimiWeb = (function () {
     if (musicOut) musicOut.gain.value = gain;
   };
 
-  // What the page and its tests may ask: frames shown, effects started, the sound's state and the
-  // piece playing.
+  // What the page and its tests may ask: frames shown (and when the first was), effects started, the
+  // sound's state, the piece playing and its level (RMS) just now.
   web.stats = function () {
     return {
       frames: framesShown,
@@ -462,6 +506,7 @@ var MimiWeb = (function () {
       effects: effectsStarted,
       context: audio ? audio.state : 'none',
       music: musicVoice && wantedMusic >= 0 ? musics[wantedMusic].name : null,
+      musicLevel: musicLevel(),
     };
   };
 
