@@ -24,8 +24,9 @@ var MimiWeb = (function () {
     c.height = h;
     return c;
   }
-  function context(c) {
-    var g = c.getContext('2d');
+  // A canvas without transparency is drawn as a plain copy.
+  function context(c, opaque) {
+    var g = c.getContext('2d', opaque ? {alpha: false} : undefined);
     g.imageSmoothingEnabled = false;
     return g;
   }
@@ -50,9 +51,9 @@ var MimiWeb = (function () {
     height = h;
     screen.width = w;
     screen.height = h;
-    screenCtx = context(screen);
+    screenCtx = context(screen, true);
     back = canvasOf(w, h);
-    ctx = context(back);
+    ctx = context(back, true);
     scratch = canvasOf(64, 64);
     scratchCtx = context(scratch);
     applyBlend();
@@ -96,15 +97,15 @@ var MimiWeb = (function () {
     if (page.presented) page.presented();
   };
 
-  web.addSheet = function (opaquePtr, keyedPtr, w, h) {
-    function make(ptr) {
+  web.addSheet = function (opaquePtr, keyedPtr, w, h, hasAlpha) {
+    function make(ptr, alpha) {
       var c = canvasOf(w, h);
       var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4)), w, h);
-      c.getContext('2d').putImageData(pixels, 0, 0);
+      context(c, !alpha).putImageData(pixels, 0, 0);
       return c;
     }
-    var opaque = make(opaquePtr);
-    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr) : opaque});
+    var opaque = make(opaquePtr, hasAlpha);
+    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque});
     return sheets.length - 1;
   };
 

@@ -31,8 +31,8 @@ EM_JS(void, mimi_clear, (), { MimiWeb.clear(); });
 EM_JS(void, mimi_present, (), { MimiWeb.present(); });
 EM_JS(void, mimi_set_brightness, (int r, int g, int b), { MimiWeb.setBrightness(r, g, b); });
 EM_JS(void, mimi_set_blend, (int mode, int parameter), { MimiWeb.setBlend(mode, parameter); });
-EM_JS(int, mimi_add_sheet, (const void* opaque, const void* keyed, int width, int height),
-      { return MimiWeb.addSheet(opaque, keyed, width, height); });
+EM_JS(int, mimi_add_sheet, (const void* opaque, const void* keyed, int width, int height, int hasAlpha),
+      { return MimiWeb.addSheet(opaque, keyed, width, height, hasAlpha); });
 EM_JS(void, mimi_draw, (int sheet, int keyed, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh),
       { MimiWeb.draw(sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh); });
 EM_JS(void, mimi_draw_turned,
@@ -370,7 +370,7 @@ int WebBackend::LoadSheet(const unsigned char* bytes, std::size_t size, int cell
     // Canvas pixels are R, G, B, A in memory; the keyed copy has the transparent colour cut out.
     const std::size_t count = picture.pixels.size();
     std::vector<std::uint8_t> opaque(count * 4), keyed;
-    bool anyKey = false;
+    bool anyKey = false, anyAlpha = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t p = picture.pixels[i];
         opaque[4 * i] = static_cast<std::uint8_t>(p >> 16);
@@ -378,6 +378,7 @@ int WebBackend::LoadSheet(const unsigned char* bytes, std::size_t size, int cell
         opaque[4 * i + 2] = static_cast<std::uint8_t>(p);
         opaque[4 * i + 3] = static_cast<std::uint8_t>(p >> 24);
         anyKey = anyKey || (p & 0xFFFFFF) == key;
+        anyAlpha = anyAlpha || p >> 24 != 0xFF;
     }
     if (anyKey) {
         keyed = opaque;
@@ -385,7 +386,8 @@ int WebBackend::LoadSheet(const unsigned char* bytes, std::size_t size, int cell
             if ((picture.pixels[i] & 0xFFFFFF) == key)
                 keyed[4 * i] = keyed[4 * i + 1] = keyed[4 * i + 2] = keyed[4 * i + 3] = 0;
     }
-    const int sheet = mimi_add_sheet(opaque.data(), anyKey ? keyed.data() : nullptr, picture.width, picture.height);
+    const int sheet = mimi_add_sheet(opaque.data(), anyKey ? keyed.data() : nullptr, picture.width, picture.height,
+                                     anyAlpha ? 1 : 0);
     if (sheet < 0)
         return -1;
     for (int i = 0; i < cellCount; ++i) {
