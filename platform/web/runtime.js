@@ -339,19 +339,28 @@ var MimiWeb = (function () {
 
   // Browsers keep sound locked until the first key press or click; then the music the game wants
   // now starts.
+  // A pad's button does not count as such an input in every browser: until sound runs, every input
+  // tries again.
   function unlockAudio() {
-    if (!audio || unlocked) return;
-    unlocked = true;
+    if (!audio || unlocked || paused) return;
     audio.resume().then(function () {
-      if (!paused) startWantedMusic();
-    });
+      if (!audio || audio.state !== 'running' || unlocked) return;
+      unlocked = true;
+      if (!musicVoice) startWantedMusic();
+    }, function () {});
   }
 
+  var suspendedByPause = false;
   web.pause = function (pause) {
     paused = pause;
-    if (!audio || !unlocked) return;
-    if (pause) audio.suspend();
-    else audio.resume();
+    if (!audio) return;
+    if (pause && audio.state === 'running') {
+      suspendedByPause = true;
+      audio.suspend();
+    } else if (!pause && suspendedByPause) {
+      suspendedByPause = false;
+      audio.resume();
+    }
   };
 
   web.addSound = function (planarPtr, channels, frames, rate, buffers) {

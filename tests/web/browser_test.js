@@ -214,9 +214,12 @@ async function sylphieRun(browser, site, pictures) {
   const pausedAt = (await stats(page)).frames;
   await sleep(400);
   const overlayShown = !(await page.$eval('#paused', e => e.hidden));
-  check((await stats(page)).frames === pausedAt && overlayShown, 'the game pauses when the page loses the focus');
+  const whilePaused = await stats(page);
+  check(whilePaused.frames === pausedAt && overlayShown && whilePaused.context === 'suspended',
+        'the game and its sound pause when the page loses the focus', JSON.stringify(whilePaused));
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
-  await waitFor(page, `Module.mimiWeb.stats().frames > ${pausedAt}`, 'and goes on when it has it back');
+  await waitFor(page, `Module.mimiWeb.stats().frames > ${pausedAt} && Module.mimiWeb.stats().context === 'running'`,
+                'and go on when it has it back');
 
   await hold(page, 'Escape', 100);
   await waitFor(page, () => !document.getElementById('end').hidden, 'Escape ends the game on the end screen');
