@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +256,182 @@ TEST(Images, TitleMenuCornerIsDark)
         EXPECT_LT(calm.meanLuminance, 40);
         EXPECT_LT(calm.brightShare, 0.005);
     }
+}
+
+// Painted (non-key) pixels of a cell: the smallest box that holds them, in cell coordinates.
+struct Extent {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1; // inclusive
+};
+
+Extent PaintedExtent(const Image& image, const Row& row, int cell, Rgb key)
+{
+    Extent e;
+    const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+    for (int y = 0; y < row.cellHeight; ++y)
+        for (int x = 0; x < row.cellWidth; ++x)
+            if (!(image.At(x0 + x, y0 + y) == key)) {
+                e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+                e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+            }
+    return e;
+}
+
+// Santa's sleigh is drawn at twice its cell size, centred on Santa, who turns 64 px from each
+// wall at field y 90 and bobs 0-8 px (screen y = y + top - 64 + 8 + 2 x bob). At every x he takes,
+// facing either way, on both screens, nothing of the sleigh may cover the panels beside the field
+// or rise above the window.
+TEST(Images, SleighStaysInsideTheFieldAndTheWindow)
+{
+    const Row& row = RowNamed("kaede");
+    const Image image(imageDir, row.name);
+    ASSERT_TRUE(image.Loaded());
+    struct Screen {
+        int fieldWidth, fieldLeft, fieldTop;
+    };
+    for (const Screen& screen : {Screen{480, 160, 2}, Screen{320, 64, 1}}) {
+        for (int cell = 0; cell < row.across * row.down; ++cell) {
+            SCOPED_TRACE(testing::Message() << "field " << screen.fieldWidth << ", cell " << cell);
+            const Extent e = PaintedExtent(image, row, cell, Magenta);
+            ASSERT_GE(e.right, 0);
+            for (int santaX : {64, screen.fieldWidth - 64})
+                for (bool mirrored : {false, true}) {
+                    const int left = santaX + screen.fieldLeft - row.cellWidth; // the cell's left edge at scale 2
+                    const int first = mirrored ? row.cellWidth - 1 - e.right : e.left;
+                    const int last = mirrored ? row.cellWidth - 1 - e.left : e.right;
+                    EXPECT_GE(left + 2 * first, screen.fieldLeft) << "x " << santaX;
+                    EXPECT_LT(left + 2 * last + 1, screen.fieldLeft + screen.fieldWidth) << "x " << santaX;
+                }
+            const int highestTop = 90 + screen.fieldTop - 64 + 8 - row.cellHeight; // bob 0
+            EXPECT_GE(highestTop + 2 * e.top, screen.fieldTop);
+        }
+    }
+}
+
+// On the small screen the game-over banner pulses up to 1.64 times its size around the screen's
+// centre; its words must stay inside the 320 px field: the middle 190 px of the 256 px cell.
+TEST(Images, GameOverBannerFitsTheSmallField)
+{
+    const Row& row = RowNamed("sysmes");
+    const Image image(imageDir, row.name);
+    ASSERT_TRUE(image.Loaded());
+    const Extent e = PaintedExtent(image, row, 1, Black);
+    ASSERT_GE(e.right, 0);
+    EXPECT_GE(e.left, (256 - 190) / 2);
+    EXPECT_LT(e.right, (256 + 190) / 2);
+}
+
+// The panel beside the field: the game writes its lines 10 px right of the field in 8 x 16 px
+// characters. Each stands on the plain dark plate with 4 px to spare all round.
+TEST(Images, PanelLinesStandOnTheirPlates)
+{
+    struct Line {
+        int y, characters; // the longest each can be: "(100%)" takes 13
+    };
+    const Line lines[] = {{40, 9}, {60, 11}, {150, 5}, {170, 11}, {190, 13}, {280, 4}, {300, 11}};
+    struct Screen {
+        const char* picture;
+        int textX;
+    };
+    for (const Screen& screen : {Screen{"shine", 650}, Screen{"shine_s", 394}}) {
+        const Image image(imageDir, screen.picture);
+        ASSERT_TRUE(image.Loaded());
+        const Rgb plate = image.At(screen.textX, 40);
+        for (const Line& line : lines) {
+            SCOPED_TRACE(testing::Message() << screen.picture << " line at y " << line.y);
+            int off = 0;
+            for (int y = line.y - 4; y < line.y + 16 + 4; ++y)
+                for (int x = screen.textX - 4; x < screen.textX + 8 * line.characters + 4; ++x) {
+                    const Rgb c = image.At(x, y);
+                    off += std::abs(c.r - plate.r) + std::abs(c.g - plate.g) + std::abs(c.b - plate.b) > 12;
+                }
+            EXPECT_EQ(off, 0);
+        }
+        EXPECT_LT(plate.r + plate.g + plate.b, 150) << "white words need a dark plate";
+    }
+}
+
+// What a lost life looks like. The drop lying on the floor fades out while it waits to burst, so
+// its cell itself must carry the danger (a warning red); the ring of the burst is vivid colour,
+// not a pale line; the knock-out star is light on black that leaves no dim smudge when added.
+TEST(Images, DangerReadsAndLightFadesToNothing)
+{
+    auto cellPixels = [](const Image& image, const Row& row, int cell, auto&& visit) {
+        const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+        for (int y = 0; y < row.cellHeight; ++y)
+            for (int x = 0; x < row.cellWidth; ++x) visit(x, y, image.At(x0 + x, y0 + y));
+    };
+    {
+        const Row& row = RowNamed("mimi");
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        int warning = 0; // over its head, where nothing else of it is red
+        cellPixels(image, row, 21, [&](int, int y, Rgb c) { warning += y < 10 && c.r > 200 && c.g < 90 && c.b < 100; });
+        EXPECT_GE(warning, 12) << "the settled drop shows no warning red";
+    }
+    {
+        const Row& row = RowNamed("circle");
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        int lit = 0, vivid = 0;
+        cellPixels(image, row, 0, [&](int, int, Rgb c) {
+            const int high = std::max({c.r, c.g, c.b}), low = std::min({c.r, c.g, c.b});
+            if (high < 128) return;
+            ++lit;
+            vivid += high - low >= high / 2;
+        });
+        EXPECT_GE(lit, 600) << "the burst ring is faint";
+        EXPECT_GE(vivid * 2, lit) << "the burst ring is pale";
+    }
+    {
+        const Row& row = RowNamed("star");
+        const Image image(imageDir, row.name);
+        ASSERT_TRUE(image.Loaded());
+        for (int cell = 0; cell < row.across * row.down; ++cell) {
+            int lit = 0, dim = 0, edge = 0;
+            cellPixels(image, row, cell, [&](int x, int y, Rgb c) {
+                const int high = std::max({c.r, c.g, c.b});
+                if (high == 0) return;
+                ++lit;
+                dim += high < 48;
+                edge += x == 0 || y == 0 || x == row.cellWidth - 1 || y == row.cellHeight - 1;
+            });
+            EXPECT_EQ(edge, 0) << "star cell " << cell << " is cut at its edge";
+            EXPECT_LE(dim * 6, lit) << "star cell " << cell << " leaves a dim smudge";
+        }
+    }
+}
+
+// Words the player reads in the game: the drops' balloons in glyphs at least 11 px tall.
+TEST(Images, BalloonWordsAreTallEnoughToRead)
+{
+    const Row& row = RowNamed("talk");
+    const Image image(imageDir, row.name);
+    ASSERT_TRUE(image.Loaded());
+    for (int cell = 0; cell < row.across * row.down; ++cell) {
+        const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
+        int top = row.cellHeight, bottom = -1;
+        for (int y = 3; y < 22; ++y) // inside the balloon, clear of its rim
+            for (int x = 6; x < 58; ++x) {
+                const Rgb c = image.At(x0 + x, y0 + y);
+                if (c.r + c.g + c.b < 300) top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_GE(bottom - top + 1, 11) << "balloon " << cell;
+    }
+}
+
+// The staff roll shows its picture in the lower right of a black 800x600 screen: its top and left
+// edges fade into the black rather than standing as a hard L.
+TEST(Images, StaffRollPictureFadesIntoTheBlack)
+{
+    const Image image(imageDir, "credit");
+    ASSERT_TRUE(image.Loaded());
+    int brightest = 0;
+    for (int i = 0; i < 384; ++i)
+        for (const Rgb c : {image.At(i, 0), image.At(0, i), image.At(i + 128, 0)})
+            brightest = std::max({brightest, c.r, c.g, c.b});
+    EXPECT_LE(brightest, 6);
+    const Calm inside = Measure(image, 200, 120, 512, 384);
+    EXPECT_GT(inside.meanLuminance, 40) << "the picture itself went dark";
 }
 
 fs::path SelfDir()

@@ -100,56 +100,74 @@ std::vector<float> Coin()
     return out;
 }
 
-// Swing: noise through a band-pass that sweeps up and back down, swelling and fading: a whoosh.
+// Swing: noise through a band-pass that snaps in and sweeps down as it dies: a whoosh whose
+// loudest moment comes within a few hundredths of a second, as a staff cutting the air.
 std::vector<float> Swing()
 {
-    std::vector<float> out = Silence(0.30);
+    std::vector<float> out = Silence(0.26);
     Noise noise{0xC0FFEEu};
     Filter first, second;
-    const double length = double(out.size()) / SoundRate;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const double x = double(i) / SoundRate / length; // 0..1
-        const double cutoff = 500.0 + 1700.0 * std::sin(std::numbers::pi * std::pow(x, 0.8));
-        const double env = std::pow(std::sin(std::numbers::pi * std::pow(x, 0.7)), 2.0);
+        const double t = double(i) / SoundRate;
+        const double cutoff = 700.0 + 2600.0 * std::exp(-t / 0.07);
+        const double env = std::min(1.0, t / 0.018) * std::exp(-std::max(0.0, t - 0.018) / 0.06);
         const double band = second.Step(first.Step(noise.Next(), cutoff, 2.0), cutoff, 2.0);
         out[i] = float(env * band);
     }
     return out;
 }
 
-// Crash: a dull thud, a sine falling from 150 to 45 Hz, with a short muffled knock of noise on top.
+// Soft saturation: keeps the peaks down and the body dense.
+double Saturate(double x, double drive) { return std::tanh(drive * x) / std::tanh(drive); }
+
+// Crash: a drop landing hard but unharmed: a low thump for weight, and a puff of snow (noise
+// between 300 Hz and 2 kHz) so it still reads on small speakers.
 std::vector<float> Thud()
 {
-    std::vector<float> out = Silence(0.40);
+    std::vector<float> out = Silence(0.30);
     Noise noise{0xBADA55u};
-    Filter filter;
+    Filter puff, body;
     double phase = 0.0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = double(i) / SoundRate;
-        const double freq = 45.0 + 105.0 * std::exp(-t / 0.05);
+        const double freq = 70.0 + 110.0 * std::exp(-t / 0.03);
         phase += TwoPi * freq / SoundRate;
-        const double body = std::exp(-t / 0.11) * std::sin(phase);
-        const double knock = 0.6 * std::exp(-t / 0.015) * filter.Step(noise.Next(), 600.0, 0.8);
-        out[i] = float(body + knock);
+        const double thump = 0.4 * std::exp(-t / 0.06) * std::sin(phase);
+        const double snow = std::min(1.0, t / 0.004) * std::exp(-t / 0.05) *
+                            puff.Step(body.Step(noise.Next(), 1400.0, 0.7), 700.0 + 600.0 * std::exp(-t / 0.04), 0.9);
+        out[i] = float(thump + 3.6 * snow);
     }
     return out;
 }
 
-// Burst: a quick pop (a pitch dropping fast) and a spray of crackle behind it.
+// Burst, the sound of a lost life: a hard pop that drops from a bright knock into the middle of
+// the range, then a crunch of crackling snow that breaks up over half a second. Saturated so it
+// carries more weight than any other sound at the same peak.
 std::vector<float> Pop()
 {
-    std::vector<float> out = Silence(0.35);
+    std::vector<float> out = Silence(0.52);
     Noise noise{0x5EED5u};
-    Filter filter;
-    double phase = 0.0;
+    Noise grains{0xC4A0C4u};
+    Filter crunch, crunch2, low;
+    double phase = 0.0, grain = 1.0;
+    std::size_t grainLeft = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = double(i) / SoundRate;
-        const double freq = 180.0 + 900.0 * std::exp(-t / 0.012);
+        // the pop: a knock at 1.4 kHz falling to 420 Hz within a few hundredths of a second
+        const double freq = 420.0 + 1000.0 * std::exp(-t / 0.018);
         phase += TwoPi * freq / SoundRate;
-        const double pop = std::exp(-t / 0.035) * std::sin(phase);
-        const double hiss = filter.Step(noise.Next(), 2500.0 - 1500.0 * std::min(1.0, t / 0.3), 0.9);
-        const double crackle = (noise.Next() > 0.93f ? 1.0 : 0.2) * hiss * std::exp(-t / 0.08);
-        out[i] = float(pop + 0.7 * crackle);
+        const double pop = std::exp(-t / 0.06) * std::sin(phase) + 0.35 * std::exp(-t / 0.03) * std::sin(0.5 * phase);
+        // the crunch: band-passed noise in grains of 2-7 ms, each at its own strength
+        if (grainLeft == 0) {
+            grainLeft = std::size_t(SoundRate * (0.002 + 0.005 * (grains.Next() * 0.5 + 0.5)));
+            grain = 0.25 + 0.75 * std::fabs(grains.Next());
+        }
+        --grainLeft;
+        const double centre = 600.0 + 1600.0 * std::exp(-t / 0.15);
+        const double band = crunch2.Step(crunch.Step(noise.Next(), centre, 1.3), centre, 1.3);
+        const double swell = std::min(1.0, t / 0.03) * std::exp(-std::max(0.0, t - 0.12) / 0.15);
+        const double rumble = low.Step(noise.Next(), 260.0, 0.8) * std::exp(-t / 0.12);
+        out[i] = float(Saturate(1.1 * pop + 2.4 * grain * swell * band + 0.6 * rumble, 2.2));
     }
     return out;
 }
@@ -163,10 +181,12 @@ bool WriteSounds(const std::filesystem::path& soundDir)
         std::vector<float> (*make)();
         double peakDb;
     };
-    // Loudness by how often a player hears each: the coin and the swing sit lowest.
+    // Loudness by how much each matters: the burst that costs a life is the loudest in body (RMS)
+    // yet peaks low enough to stay under -1 dBFS over the loudest music; the coin and the swing,
+    // heard all the time, sit lowest.
     const Effect effects[] = {
-        {"KeyboardD1@16.wav", KeyTick, -6.0}, {"BellB@11.wav", StartBell, -3.0}, {"coin03.wav", Coin, -7.0},
-        {"swing32.wav", Swing, -7.0},         {"tm2_hit002.wav", Thud, -3.0},    {"crash26.wav", Pop, -4.0},
+        {"KeyboardD1@16.wav", KeyTick, -6.0}, {"BellB@11.wav", StartBell, -6.0}, {"coin03.wav", Coin, -8.0},
+        {"swing32.wav", Swing, -8.0},         {"tm2_hit002.wav", Thud, -6.0},    {"crash26.wav", Pop, -8.0},
     };
     bool ok = true;
     for (const Effect& effect : effects) ok = WriteWav(soundDir / effect.name, effect.make(), effect.peakDb) && ok;

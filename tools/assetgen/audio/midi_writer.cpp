@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <tuple>
 
 namespace Assetgen {
@@ -74,12 +75,19 @@ bool WriteMidi(const std::filesystem::path& path, const Song& song, const char* 
     int log2Bottom = 0;
     while ((1 << log2Bottom) < song.meterBottom) ++log2Bottom;
     const int clocksPerClick = song.meterBottom == 8 ? 36 : 24; // a dotted quarter beat in 6/8
-    PutTrack(file,
-             {{0, 0, Meta(0x03, Text(title))},
-              {0, 0, Meta(0x58, {std::uint8_t(song.meterTop), std::uint8_t(log2Bottom), std::uint8_t(clocksPerClick), 8})},
-              {0, 0, Meta(0x51, {std::uint8_t(microsPerQuarter >> 16), std::uint8_t(microsPerQuarter >> 8),
-                                 std::uint8_t(microsPerQuarter)})}},
-             song.endTick);
+    std::vector<Event> conductor = {
+        {0, 0, Meta(0x03, Text(title))},
+        {0, 0, Meta(0x58, {std::uint8_t(song.meterTop), std::uint8_t(log2Bottom), std::uint8_t(clocksPerClick), 8})},
+        {0, 0, Meta(0x51, {std::uint8_t(microsPerQuarter >> 16), std::uint8_t(microsPerQuarter >> 8),
+                           std::uint8_t(microsPerQuarter)})}};
+    // A marker names each section and the tracks that carry its tune: "chorus; melody: flute glock".
+    for (const SongSection& section : song.sections) {
+        std::string text = section.name;
+        for (std::size_t i = 0; i < section.melodyTracks.size(); ++i)
+            text += (i ? " " : "; melody: ") + song.tracks[std::size_t(section.melodyTracks[i])].name;
+        conductor.push_back({section.start, 1, Meta(0x06, Text(text))});
+    }
+    PutTrack(file, conductor, song.endTick);
 
     const std::uint32_t bar = song.BarTicks();
     for (std::size_t t = 0; t < song.tracks.size(); ++t) {

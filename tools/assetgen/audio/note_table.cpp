@@ -1,6 +1,7 @@
 #include "audio/note_table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -33,6 +34,7 @@ struct Part {
 const std::map<std::string, int> DrumNames = {
     {"kick", 36}, {"snare", 38}, {"stick", 37}, {"hat", 42}, {"phat", 44}, {"ohat", 46}, {"ride", 51},
     {"bell", 53}, {"tamb", 54}, {"crash", 49}, {"cabasa", 69}, {"shaker", 70}, {"mtri", 80}, {"tri", 81},
+    {"jingle", 83}, {"belltree", 84},
 };
 
 bool Fail(const std::filesystem::path& path, int line, const std::string& why)
@@ -190,11 +192,15 @@ bool ReadNoteTable(const std::filesystem::path& path, Song& song)
                     else if (key == "oct") track.octave = std::stoi(value);
                     else if (key == "style") track.style = value;
                     else if (key == "step") track.step = std::stod(value);
+                    else if (key == "shift") track.shift = std::stoi(value);
                     else return Fail(path, lineNumber, "unknown setting " + key);
                 } catch (...) {
                     return Fail(path, lineNumber, "bad value in " + setting);
                 }
             }
+            static const char* const styles[] = {"notes", "pad", "bass", "arp", "comp", "drums"};
+            if (std::find(std::begin(styles), std::end(styles), track.style) == std::end(styles))
+                return Fail(path, lineNumber, "unknown style " + track.style);
             song.tracks.push_back(track);
         } else if (head == "part") {
             std::string name;
@@ -310,6 +316,7 @@ bool ReadNoteTable(const std::filesystem::path& path, Song& song)
                 return Fail(path, lineNumber, "bad option " + option);
             }
         }
+        SongSection section{position, name, {}};
         for (const auto& [voice, notes] : part.voices) {
             // "-" leaves the voice out this time; "a,b" doubles it on two tracks
             std::stringstream targets(sendTo.count(voice) ? sendTo[voice] : voice);
@@ -318,10 +325,16 @@ bool ReadNoteTable(const std::filesystem::path& path, Song& song)
                 if (target == "-") continue;
                 const int t = trackIndex(target);
                 if (t < 0) return Fail(path, lineNumber, "no track " + target);
-                for (const PartNote& n : notes)
-                    song.notes.push_back({t, position + n.start, n.length, n.pitch, song.tracks[t].velocity});
+                if (voice == "melody") section.melodyTracks.push_back(t);
+                const int shift = song.tracks[t].shift;
+                for (const PartNote& n : notes) {
+                    const int pitch = song.tracks[t].style == "drums" ? n.pitch : n.pitch + shift;
+                    if (pitch < 0 || pitch > 127) return Fail(path, lineNumber, "shifted out of range on " + target);
+                    song.notes.push_back({t, position + n.start, n.length, pitch, song.tracks[t].velocity});
+                }
             }
         }
+        song.sections.push_back(section);
         for (int t : accompany) {
             const SongTrack& track = song.tracks[t];
             const std::uint32_t step = std::uint32_t(track.step * TicksPerQuarter);
@@ -333,6 +346,12 @@ bool ReadNoteTable(const std::filesystem::path& path, Song& song)
                 const int bass = AtOrAbove(chord.bass, floor);
                 if (track.style == "pad") {
                     for (int pitch : tones) song.notes.push_back({t, position + chord.start, chord.length, pitch, track.velocity});
+                } else if (track.style == "comp") {
+                    for (std::uint32_t at = 0; at + step / 2 < chord.length; at += step) {
+                        const std::uint32_t length = std::min(step / 2, chord.length - at - step / 2);
+                        for (int pitch : tones)
+                            song.notes.push_back({t, position + chord.start + at + step / 2, length, pitch, track.velocity});
+                    }
                 } else {
                     int k = 0;
                     for (std::uint32_t at = 0; at < chord.length; at += step, ++k) {

@@ -201,7 +201,7 @@ void DrawPlayScreen(Picture& pic, const PlayLayout& L, std::uint32_t seed)
     cairo_restore(cr);
 
     // candy-cane frame down both sides of the field, thin along the top
-    const double bw = 6 * s;
+    const double bw = 4.5 * s;
     for (double x : {L.fieldX - bw, fx1}) {
         cairo_save(cr);
         cairo_rectangle(cr, x, 0, bw, L.h);
@@ -218,9 +218,10 @@ void DrawPlayScreen(Picture& pic, const PlayLayout& L, std::uint32_t seed)
     cairo_rectangle(cr, L.fieldX - bw, 0, L.fieldW + 2 * bw, L.fieldY);
     Fill(cr, Gold);
 
-    // panel plates behind PLAY TIME, SCORE and LIFE
-    const double px = fx1 + bw + 3, pw = L.w - px - 4;
-    const double plates[3][2] = {{34, 50}, {144, 70}, {274, 50}};
+    // panel plates behind PLAY TIME, SCORE and LIFE: the game writes them 10 px right of the
+    // field, lines 16 px high from y 40, 150 and 280, up to 13 characters of 8 px
+    const double px = fx1 + 10 - 5, pw = L.w - px - 4;
+    const double plates[3][2] = {{32, 52}, {142, 72}, {272, 52}};
     for (const auto& p : plates) {
         RoundRect(cr, px, p[0], pw, p[1], 6);
         FillKeep(cr, Hex(0x141a42));
@@ -318,7 +319,7 @@ void DrawTitle(Picture& pic)
     Present(cr, 96, 526, 26, 18, Hex(0x4a8cf0), Snow);
 
     // Santa's sleigh crossing the moon
-    StampKaede(cr, 540, 205, 1.25, 1, 2);
+    StampKaede(cr, 512, 170, 2.0, 1, 2);
 
     // the cast on the hill, drops bouncing round them
     SylphiePose sp;
@@ -372,7 +373,7 @@ void DrawCredit(Picture& pic)
     SnowBank(cr, rng, -10, 520, 300, 384, Hex(0x3b4c88), Hex(0x2b3872));
     Town(cr, rng, 180, 512, 330, 0.8, Hex(0x1a1f46), 0.6);
     SnowBank(cr, rng, -10, 520, 340, 384, Hex(0xe8efff), Hex(0xa9b8e4));
-    StampKaede(cr, 250, 60, 1.3, 2, 2);
+    StampKaede(cr, 189, 17, 2.2, 2, 2);
     FirTree(cr, 480, 346, 120, Hex(0x236b4a), true);
     TokiPose tp;
     tp.armFront = 1.4;
@@ -400,6 +401,17 @@ void DrawCredit(Picture& pic)
     cairo_rectangle(cr, 0, 0, 290, 384);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
+    // On the large screen the picture sits in the lower right corner of a black screen: its top
+    // and left edges melt into the black instead of standing as a hard L.
+    for (const bool top : {true, false}) {
+        cairo_pattern_t* edge = top ? cairo_pattern_create_linear(0, 0, 0, 72) : cairo_pattern_create_linear(0, 0, 96, 0);
+        cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0, 1);
+        cairo_pattern_add_color_stop_rgba(edge, 0.45, 0, 0, 0, 0.55);
+        cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0, 0);
+        cairo_set_source(cr, edge);
+        cairo_paint(cr);
+        cairo_pattern_destroy(edge);
+    }
 }
 
 } // namespace Assetgen::Images

@@ -3,6 +3,7 @@
 #include "paint.h"
 #include "sheets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Assetgen::Images {
@@ -36,7 +37,9 @@ void DrawMenu(Picture& pic)
     pic.Harden();
 }
 
-// The start and game-over banners, drawn additively over the field: light on black.
+// The start and game-over banners, drawn additively over the field: light on black. The game
+// swells them up to 2.28 (start) and pulses them up to 1.64 times (game over) around the screen's
+// centre, so on the small screen everything lit keeps to the middle 190 px of the cell.
 void DrawSysmes(Picture& pic)
 {
     struct Banner {
@@ -49,17 +52,20 @@ void DrawSysmes(Picture& pic)
     for (int k = 0; k < 2; ++k) {
         Pen cr(pic.Cell(k));
         const Banner& b = banners[k];
+        double size = 36;
+        while (TextWidth(cr, Gothic, size, b.big) > 160) size -= 1;
         for (int i = 0; i < 4; ++i) {
             cairo_new_path(cr);
-            TextPath(cr, Gothic, 36, 128, 52, b.big, Align::Centre);
+            TextPath(cr, Gothic, size, 128, 52, b.big, Align::Centre);
             SetColour(cr, b.glow, 0.16);
-            cairo_set_line_width(cr, 12 - i * 3);
+            cairo_set_line_width(cr, 10 - i * 2.5);
             cairo_stroke(cr);
         }
-        OutlinedText(cr, Gothic, 36, 128, 52, b.big, b.fill, b.glow, 1.2, Align::Centre, 1.2);
+        OutlinedText(cr, Gothic, size, 128, 52, b.big, b.fill, b.glow, 1.2, Align::Centre, 1.2);
         OutlinedText(cr, Gothic, 14, 128, 17, b.small, White, b.glow, 0.8, Align::Centre);
-        Sparkle(cr, 28, 22, 6, b.fill);
-        Sparkle(cr, 228, 40, 5, b.fill);
+        const double half = TextWidth(cr, Gothic, size, b.big) / 2;
+        Sparkle(cr, 128 - half - 2, 24, 6, b.fill);
+        Sparkle(cr, 128 + half + 2, 40, 5, b.fill);
     }
 }
 
@@ -102,7 +108,8 @@ void DrawLogo(Picture& pic)
     Fill(cr, Red);
     OutlinedText(cr, "IPAGothic", 13, cx, 169, "★  PROJECT  ★", White, Red, 0, Align::Centre, 0.3);
     OutlinedText(cr, "IPAGothic", 26, cx, 220, "KZプロジェクト", navy, White, 0, Align::Centre, 0.8);
-    OutlinedText(cr, "IPAMincho", 12, cx, 244, "presents", Hex(0x6a7099), White, 0, Align::Centre);
+    // "presents" in the lettering of the game's name: round gothic, pink on a navy rim
+    OutlinedText(cr, "IPAGothic", 21, cx, 248, "presents", Hex(0xff8fb4), navy, 2.2, Align::Centre, 0.8);
 }
 
 // Speech balloons of the drops: one short phrase each, tail pointing down-left at the speaker.
@@ -119,9 +126,13 @@ void DrawTalk(Picture& pic, const std::vector<std::string>& phrases)
         cairo_line_to(cr, 21, 20);
         cairo_close_path(cr);
         Fill(cr, tints[k % 4]);
-        double size = 12;
-        while (size > 7 && TextWidth(cr, Gothic, size, text) > 54) size -= 0.5;
-        OutlinedText(cr, Gothic, size, 32, 12.5 + size * 0.4, text, Hex(0x2a1838), White, 0, Align::Centre, 0.45);
+        // Full height (glyphs 11-12 px tall), narrowed to fit the balloon rather than shrunk.
+        constexpr double size = 16;
+        cairo_save(cr);
+        cairo_translate(cr, 32, 18.5);
+        cairo_scale(cr, std::min(1.0, 55 / TextWidth(cr, Gothic, size, text)), 1);
+        OutlinedText(cr, Gothic, size, 0, 0, text, Hex(0x2a1838), White, 0, Align::Centre, 0.5);
+        cairo_restore(cr);
     }
     pic.Harden();
     pic.Outline(Ink);

@@ -199,12 +199,22 @@ void DrawMimiSheet(Picture& pic)
             p.earLeft = -0.05;
             p.earRight = 0.05;
             p.earLength = 11;
-        } else if (k < 24) { // lying flat on the floor, dozing and fading
+        } else if (k == 21) { // settled on the floor, about to burst: flattened, ears bolt upright, crying out
+            p.cy = 23.5;
+            p.sx = 1.18;
+            p.sy = 0.8;
+            p.face = Face::Wide;
+            p.mouthOpen = true;
+            p.armsUp = true;
+            p.earLeft = -0.12;
+            p.earRight = 0.18;
+            p.earLength = 10;
+        } else if (k < 24) { // lying flat on the floor, dozing
             p.cy = 25.5;
             p.sx = 1.3;
             p.sy = 0.62;
             p.feet = false;
-            p.face = (k == 21) ? Face::Sleep : Face::Closed;
+            p.face = (k == 22) ? Face::Sleep : Face::Closed;
             p.earLeft = -1.6;
             p.earRight = 1.65;
             p.earLength = 8.5;
@@ -225,7 +235,23 @@ void DrawMimiSheet(Picture& pic)
             p.earRight = 0.5 - 0.2 * (k % 2);
         }
         DrawMimi(cr, p);
-        if (k == 21) { // a little "z"
+        if (k == 21) { // alarm: a red "!" and drops of sweat, bold enough to read as it fades
+            cairo_move_to(cr, 25.8, 0.8);
+            cairo_line_to(cr, 31.4, 0.8);
+            cairo_line_to(cr, 29.9, 9.2);
+            cairo_line_to(cr, 27.7, 9.2);
+            cairo_close_path(cr);
+            Circle(cr, 28.9, 12.2, 1.8);
+            FillKeep(cr, Hex(0xff2a3a));
+            Stroke(cr, Palette::White, 0.8);
+            for (const auto& d : {std::pair{4.0, 8.0}, std::pair{6.5, 4.0}}) {
+                cairo_move_to(cr, d.first, d.second - 2.5);
+                cairo_curve_to(cr, d.first + 1.8, d.second, d.first + 1.2, d.second + 1.6, d.first, d.second + 1.6);
+                cairo_curve_to(cr, d.first - 1.2, d.second + 1.6, d.first - 1.8, d.second, d.first, d.second - 2.5);
+                Fill(cr, Hex(0x8fd0ff));
+            }
+        }
+        if (k == 22) { // a little "z"
             cairo_move_to(cr, 22, 9);
             cairo_line_to(cr, 26, 9);
             cairo_line_to(cr, 22, 13);

@@ -30,27 +30,33 @@ void DrawDropmark(Picture& pic)
     pic.Outline(Ink);
 }
 
-// The ring that rises where a drop burst (additive, on black).
+// The ring that rises where a drop burst and a life was lost (additive, on black): hot red and
+// gold, thick enough to read at a glance while it fades, with shards flying out.
 void DrawCircle(Picture& pic)
 {
     Pen cr(pic.Cell(0));
     const double c = 64;
-    for (int i = 0; i < 6; ++i) { // soft halo
-        Circle(cr, c, c, 52);
-        Stroke(cr, Hex(0x7fc8ff), 14 - i * 2, 0.12);
+    for (int i = 0; i < 5; ++i) { // red halo
+        Circle(cr, c, c, 50);
+        Stroke(cr, Hex(0xff2848), 18 - i * 3, 0.22);
     }
-    Circle(cr, c, c, 52);
-    Stroke(cr, Hex(0xe8f6ff), 3.2);
-    Circle(cr, c, c, 42);
-    Stroke(cr, Hex(0xff9cc0), 1.6, 0.8);
-    for (int i = 0; i < 12; ++i) { // sparkles riding the ring show its turn
-        const double a = i * M_PI / 6;
-        const double r = (i % 3 == 0) ? 5.5 : 3;
-        Sparkle(cr, c + std::cos(a) * 52, c + std::sin(a) * 52, r, i % 2 ? Gold : White);
-    }
-    for (int i = 0; i < 6; ++i) {
-        const double a = i * M_PI / 3 + 0.5;
-        Snowflake(cr, c + std::cos(a) * 30, c + std::sin(a) * 30, 4, Hex(0xbfe6ff), 1);
+    Circle(cr, c, c, 50);
+    Stroke(cr, Hex(0xff5a3c), 7);
+    Circle(cr, c, c, 50);
+    Stroke(cr, Hex(0xffe070), 3);
+    Circle(cr, c, c, 50);
+    Stroke(cr, White, 1.2);
+    Circle(cr, c, c, 38);
+    Stroke(cr, Hex(0xff3c8c), 2.2, 0.9);
+    for (int i = 0; i < 12; ++i) { // shards between the rings and sparkles riding the outer one
+        const double a = i * M_PI / 6 + M_PI / 12;
+        cairo_move_to(cr, c + std::cos(a - 0.05) * 26, c + std::sin(a - 0.05) * 26);
+        cairo_line_to(cr, c + std::cos(a) * 44, c + std::sin(a) * 44);
+        cairo_line_to(cr, c + std::cos(a + 0.05) * 26, c + std::sin(a + 0.05) * 26);
+        cairo_close_path(cr);
+        Fill(cr, i % 2 ? Hex(0xffb040) : Hex(0xff4060));
+        const double b = i * M_PI / 6;
+        Sparkle(cr, c + std::cos(b) * 50, c + std::sin(b) * 50, (i % 3 == 0) ? 7 : 4, i % 2 ? Gold : White);
     }
 }
 
@@ -69,23 +75,25 @@ void DrawCircle2(Picture& pic)
     Sparkle(cr, 16, 3.5, 3.2, White);
 }
 
-// The knock-out star: bright at first, then breaking into sparkles (additive, on black).
+// The knock-out star: bright at first, then breaking into sparkles (additive, on black). Drawn
+// additively, any dim pixel would linger as a grey smudge, so the light falls off to pure black.
 void DrawStar(Picture& pic)
 {
     for (int k = 0; k < 4; ++k) {
         Pen cr(pic.Cell(k));
         const double size = 13 - k * 2.2;
-        Glow(cr, 16, 16, 16 - k, Hex(0xffe080), 0.7 - k * 0.12);
+        Glow(cr, 16, 16, 12 - 2 * k, Hex(0xffe080), 0.6 - k * 0.15);
         StarPath(cr, 16, 16, size, size * 0.45, 5);
-        Fill(cr, Hex(0xffd040), 1 - k * 0.15);
+        Fill(cr, Hex(0xffd040)); // shrinking, never dimming: the game's blend does the fading
         StarPath(cr, 16, 16, size * 0.55, size * 0.25, 5);
-        Fill(cr, Hex(0xfffbe0), 1 - k * 0.15);
+        Fill(cr, Hex(0xfffbe0));
         for (int i = 0; i < k * 2; ++i) {
             const double a = i * M_PI / k + k;
-            const double d = 9 + k * 1.5;
+            const double d = 8 + k * 1.2;
             Sparkle(cr, 16 + std::cos(a) * d, 16 + std::sin(a) * d, 3.5, i % 2 ? White : Hex(0xffd040));
         }
     }
+    pic.CrushShadows(96);
 }
 
 // A drop crashing into the snow: a flash, a puff of snow that billows and breaks up.

@@ -388,18 +388,13 @@ void DrawMimi(cairo_t* cr, const MimiPose& p)
     }
 }
 
-void DrawKaede(cairo_t* cr, int phase)
-{
-    const double t = phase * M_PI / 3;
-    const Rgb deer = Hex(0xa8693a), deerDark = Hex(0x6e4022), hairC = Hex(0xe07a38), hairDark = Hex(0xa84e22);
-    const double rise = std::sin(t) * 0.8;
+namespace {
 
-    // sparkles trailing behind
-    for (int i = 0; i < 4; ++i) {
-        const double sx = 14 - i * 3.5 + std::sin(phase * 1.7 + i) * 2;
-        const double sy = 44 + std::cos(phase * 1.3 + i * 2) * 5;
-        Sparkle(cr, sx, sy, 3.4 - i * 0.5, i % 2 ? Gold : Hex(0xfff6c8));
-    }
+const Rgb Deer = Hex(0xa8693a), DeerDark = Hex(0x6e4022), Hair = Hex(0xe07a38), HairDark = Hex(0xa84e22);
+
+// The reindeer, galloping, in the sleigh drawing's own units (facing right, harness near (108, 33)).
+void DrawReindeer(cairo_t* cr, double t)
+{
     // reindeer, galloping
     {
         const double gx = 99, gy = 38 - std::sin(t) * 1.5;
@@ -408,12 +403,12 @@ void DrawKaede(cairo_t* cr, int phase)
         const double legX[4] = {gx - 8, gx - 5, gx + 6, gx + 9};
         for (int i = 0; i < 4; ++i) {
             double ex, ey;
-            Limb(cr, legX[i], gy + 2, legs[i] - 0.3, 0.7 * (i % 2), 11, 2.6, i % 2 ? deer : deerDark, &ex, &ey);
+            Limb(cr, legX[i], gy + 2, legs[i] - 0.3, 0.7 * (i % 2), 11, 2.6, i % 2 ? Deer : DeerDark, &ex, &ey);
             Circle(cr, ex, ey, 1.5);
             Fill(cr, Hex(0x3a2418));
         }
         Ellipse(cr, gx, gy, 12.5, 6.5);
-        Fill(cr, deer);
+        Fill(cr, Deer);
         Ellipse(cr, gx + 1, gy + 2.8, 9, 3);
         Fill(cr, Hex(0xe8c8a0));
         Ellipse(cr, gx - 12.5, gy - 3, 2.6, 2.2); // tail
@@ -421,7 +416,7 @@ void DrawKaede(cairo_t* cr, int phase)
         // neck and head
         cairo_move_to(cr, gx + 8, gy - 2);
         cairo_line_to(cr, gx + 14, gy - 12);
-        Stroke(cr, deer, 6);
+        Stroke(cr, Deer, 6);
         // antlers
         for (double s : {-1.0, 1.0}) {
             const double ax = gx + 13 + s * 1.5;
@@ -432,9 +427,9 @@ void DrawKaede(cairo_t* cr, int phase)
             Stroke(cr, Hex(0xc9a070), 1.6);
         }
         Ellipse(cr, gx + 17, gy - 15, 6.5, 4.6);
-        Fill(cr, deer);
+        Fill(cr, Deer);
         Ellipse(cr, gx + 12, gy - 19, 1.6, 2.8); // ear
-        Fill(cr, deerDark);
+        Fill(cr, DeerDark);
         Circle(cr, gx + 17.5, gy - 16.5, 1.1);
         Fill(cr, Eye);
         Glow(cr, gx + 23, gy - 14, 6, Hex(0xff4040), 0.6);
@@ -447,6 +442,12 @@ void DrawKaede(cairo_t* cr, int phase)
         Fill(cr, Gold);
     }
 
+}
+
+// The sleigh with its sack and the girl Santa holding the reins out to (reinsX, reinsY).
+void DrawSleigh(cairo_t* cr, double t, double reinsX, double reinsY)
+{
+    const double rise = std::sin(t) * 0.8;
     const double sy = 2 + rise; // the sleigh rocks a little
     // sack of presents at the back
     Ellipse(cr, 31, 28 + sy, 12, 12);
@@ -470,7 +471,7 @@ void DrawKaede(cairo_t* cr, int phase)
         cairo_move_to(cr, gx - 6, gy - 2 + i * 3);
         cairo_curve_to(cr, gx - 12, gy - 3 + i * 4 + std::sin(t + i) * 2, gx - 16, gy + 2 + i * 4,
                        gx - 20, gy + std::sin(t + i + 1) * 3 + i * 4);
-        Stroke(cr, i ? hairDark : hairC, 3.6);
+        Stroke(cr, i ? HairDark : Hair, 3.6);
     }
     // body in the red coat
     RoundRect(cr, gx - 7, gy + 5, 15, 16, 5);
@@ -478,7 +479,7 @@ void DrawKaede(cairo_t* cr, int phase)
     cairo_rectangle(cr, gx + 0.2, gy + 6, 2.4, 14);
     Fill(cr, Snow);
     Circle(cr, gx, gy, 8);
-    Fill(cr, hairC);
+    Fill(cr, Hair);
     Ellipse(cr, gx + 2, gy + 1.5, 6, 5.8);
     Fill(cr, Skin);
     cairo_move_to(cr, gx - 7.5, gy + 1);
@@ -488,7 +489,7 @@ void DrawKaede(cairo_t* cr, int phase)
     cairo_line_to(cr, gx + 1.5, gy - 2.5);
     cairo_line_to(cr, gx - 2, gy + 3);
     cairo_close_path(cr);
-    Fill(cr, hairC);
+    Fill(cr, Hair);
     // Santa hat, its tip flapping in the wind
     const double tipX = gx - 14 + std::sin(t) * 1.5, tipY = gy - 10 + std::cos(t) * 2;
     cairo_move_to(cr, gx - 7.5, gy - 4);
@@ -511,7 +512,7 @@ void DrawKaede(cairo_t* cr, int phase)
     Circle(cr, gx + 10, gy + 12, 1.8);
     Fill(cr, Snow);
     cairo_move_to(cr, gx + 10, gy + 12);
-    cairo_curve_to(cr, gx + 25, gy + 16, gx + 40, gy + 10, 108, 31 - std::sin(t) * 1.5);
+    cairo_curve_to(cr, gx + 25, gy + 16, reinsX - 12, reinsY + 8, reinsX, reinsY);
     Stroke(cr, Gold, 1.0);
 
     // sleigh body, curled at the front, on golden runners
@@ -542,6 +543,32 @@ void DrawKaede(cairo_t* cr, int phase)
     cairo_line_to(cr, 84, 56 + sy);
     cairo_curve_to(cr, 92, 56 + sy, 96, 50 + sy, 92, 46 + sy);
     Stroke(cr, Gold, 2.2);
+}
+
+} // namespace
+
+// The game draws the 128x64 cell twice its size, centred on Santa, who turns 64 px from each
+// wall; the top rows may rise above the window. So everything stays inside columns 32-95 and
+// rows 16-63 (outline included): the reindeer flies ahead and a little above the sleigh.
+void DrawKaede(cairo_t* cr, int phase)
+{
+    const double t = phase * M_PI / 3;
+    constexpr double k = 0.62; // the drawing's units per cell pixel
+    const double deerX = 94 - 126 * k, deerY = 17.5 - 13 * k - std::sin(t) * 0.4;
+    const double sleighX = 33 - 14 * k, sleighY = 62.5 - 59 * k;
+    cairo_rectangle(cr, 33, 17, 62, 46); // the outline adds one pixel all round
+    cairo_clip(cr);
+    cairo_save(cr);
+    cairo_translate(cr, deerX, deerY);
+    cairo_scale(cr, k, k);
+    DrawReindeer(cr, t);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, sleighX, sleighY);
+    cairo_scale(cr, k, k);
+    // the harness, in the sleigh's units
+    DrawSleigh(cr, t, (deerX + 108 * k - sleighX) / k, (deerY + 33 * k - sleighY) / k);
+    cairo_restore(cr);
 }
 
 } // namespace Assetgen::Images

@@ -85,6 +85,26 @@ void Picture::Outline(Rgb colour)
     cairo_surface_mark_dirty(surface_);
 }
 
+void Picture::CrushShadows(int floor)
+{
+    cairo_surface_flush(surface_);
+    for (int y = 0; y < Height(); ++y) {
+        std::uint32_t* row = Row(surface_, y);
+        for (int x = 0; x < Width(); ++x) {
+            const std::uint32_t p = row[x];
+            const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255, m = std::max({r, g, b});
+            if (m <= floor) {
+                row[x] = 0;
+                continue;
+            }
+            const double f = double(m - floor) / (255 - floor) * 255 / m; // keeps the hue
+            auto c = [f](int v) { return std::uint32_t(std::min(255.0, v * f + 0.5)); };
+            row[x] = (std::uint32_t(A(p)) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
+        }
+    }
+    cairo_surface_mark_dirty(surface_);
+}
+
 std::vector<std::uint8_t> Picture::BmpPixels() const
 {
     cairo_surface_flush(surface_);

@@ -59,6 +59,9 @@ public:
     // or fully transparent, and each cell's silhouette gets a one-pixel outline of that colour.
     void Harden();
     void Outline(Rgb colour);
+    // Light on black: pixels no brighter than `floor` (0-255) go black and the rest are stretched
+    // back to full range, so nothing dim is left to show as a smudge when drawn additively.
+    void CrushShadows(int floor);
 
     // Bottom-up BGR rows as a BMP stores them, padded to four bytes; transparent pixels become
     // the key colour and no painted pixel is left near magenta.
