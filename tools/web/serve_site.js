@@ -34,7 +34,8 @@ function serveSite(folder, options = {}) {
                              'Content-Length': body.length, 'Cache-Control': 'no-store'});
     response.end(body);
   });
-  return new Promise(resolve => {
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
       site.url = 'http://127.0.0.1:' + server.address().port + '/';
       site.close = () => server.close();
@@ -53,5 +54,8 @@ if (require.main === module) {
   }
   serveSite(root, {port: Number(port)}).then(site => {
     console.log('The game is served on ' + site.url + ' (Ctrl+C stops)');
+  }, error => {
+    console.error('Cannot serve on 127.0.0.1:' + port + ': ' + error.message);
+    process.exit(1);
   });
 }
