@@ -1,10 +1,11 @@
 #include "framework/image_catalogue.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "platform/file_read.h"
 #include "platform/platform.h"
 
 namespace Framework {
@@ -29,13 +30,6 @@ const ImageEntry ImageTable[ImageRowCount] = {
 
 namespace {
 
-// No picture of the game comes near this; a larger .img is not one of ours.
-constexpr long MaxScrambledBytes = 32L << 20;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 void CopyHandles(ImageSlot* slots, const int* handles, int n)
 {
     for (int k = 0; k < n; ++k)
@@ -46,28 +40,16 @@ void CopyHandles(ImageSlot* slots, const int* handles, int n)
 bool LoadScrambled(const char* path, ImageSlot* slots, int n, int across, int down, int cellWidth, int cellHeight,
                    int* handles)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file)
-        return false;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return false;
-    const long size = std::ftell(file.get());
+    std::vector<unsigned char> bytes;
     // Too short to hold even the signature that is forced below.
-    if (size < 2 || size > MaxScrambledBytes)
+    if (!Platform::ReadWholeFile(path, Platform::MaxPictureFileBytes, bytes) || bytes.size() < 2)
         return false;
-    std::rewind(file.get());
-    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[static_cast<size_t>(size)]);
-    if (!bytes)
-        return false;
-    if (std::fread(bytes.get(), 1, static_cast<size_t>(size), file.get()) != static_cast<size_t>(size))
-        return false;
-    file.reset();
-    for (long i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(255 - bytes[i]);
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>(255 - b);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    if (Platform::CreateImageDividedFromMemory(bytes.get(), static_cast<int>(size), n, across, down, cellWidth,
-                                               cellHeight, handles, 1, 0, 0, 0) != 0)
+    if (Platform::CreateImageDividedFromMemory(bytes.data(), static_cast<int>(bytes.size()), n, across, down,
+                                               cellWidth, cellHeight, handles, 1, 0, 0, 0) != 0)
         return false;
     CopyHandles(slots, handles, n);
     return true;

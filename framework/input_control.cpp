@@ -1,14 +1,21 @@
 #include "framework/input_control.h"
 
+#include "platform/platform.h"
+
 namespace Framework {
 
-const int ButtonBit[ButtonCount] = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+using Platform::PadButton;
+
+const int ButtonMask[ButtonCount] = {
+    Platform::PadUp, Platform::PadDown, Platform::PadLeft, Platform::PadRight, PadButton(1), PadButton(2),
+    PadButton(3),    PadButton(4),      PadButton(5),      PadButton(6),       PadButton(7), PadButton(8),
+};
 
 void InputControl::Update(int bits)
 {
     for (int i = 0; i < ButtonCount; ++i) {
         ButtonRecord& button = buttons[i];
-        const bool now = (bits >> ButtonBit[i]) & 1;
+        const bool now = (bits & ButtonMask[i]) != 0;
         const bool was = button.on;
         button.on = now;
         if (now) {

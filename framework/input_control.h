@@ -30,7 +30,7 @@ public:
     ButtonRecord buttons[ButtonCount];
 };
 
-// The pad bit of each button, in index order (Up is bit 3, Down bit 0, ...).
-extern const int ButtonBit[ButtonCount];
+// The pad bit of each button, in index order (Up is 0x8, Down 0x1, ...).
+extern const int ButtonMask[ButtonCount];
 
 } // namespace Framework

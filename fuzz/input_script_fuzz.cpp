@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/record/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (Platform::ParseInputScript(text, steps, error)) {
         for (size_t i = 0; i < steps.size(); ++i) {
-            if (steps[i].frame < 0 || (steps[i].bits & ~0xFFF) != 0)
+            if (steps[i].frame < 0 || (steps[i].bits & ~Platform::PadAllBits) != 0)
                 std::abort();
             if (i > 0 && steps[i].frame <= steps[i - 1].frame)
                 std::abort();

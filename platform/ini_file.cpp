@@ -1,10 +1,46 @@
-// The desktop and the headless runner read ini files with inih.
+// The desktop and the headless runner read ini files with inih, from bytes read the one way every
+// file is read.
 #include "platform/ini_file.h"
+
+#include <vector>
 
 #include <ini.h>
 
+#include "platform/file_read.h"
+
 namespace Platform {
 
-bool ReadIniFile(const char* path, IniHandler handler, void* user) { return ini_parse(path, handler, user) >= 0; }
+namespace {
+// The file's bytes handed to inih line by line, as fgets would hand them from the file.
+struct IniText {
+    const unsigned char* at;
+    const unsigned char* end;
+};
+
+char* ReadIniLine(char* line, int room, void* stream)
+{
+    auto* text = static_cast<IniText*>(stream);
+    if (room < 1 || text->at == text->end)
+        return nullptr;
+    int n = 0;
+    while (n < room - 1 && text->at < text->end) {
+        const char c = static_cast<char>(*text->at++);
+        line[n++] = c;
+        if (c == '\n')
+            break;
+    }
+    line[n] = '\0';
+    return line;
+}
+} // namespace
+
+bool ReadIniFile(const char* path, IniHandler handler, void* user)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, MaxIniFileBytes, bytes))
+        return false;
+    IniText text{bytes.data(), bytes.data() + bytes.size()};
+    return ini_parse_stream(ReadIniLine, &text, handler, user) >= 0;
+}
 
 } // namespace Platform

@@ -15,7 +15,18 @@ using Color = std::uint32_t;
 // The keyboard key the frame loop tests directly (DirectInput scan code numbering).
 constexpr int KeyEscape = 1;
 // ReadPadInput argument: keyboard (4096) plus the first game pad (1).
-constexpr int PadKeyboardAndFirstPad = 4097;
+constexpr int PadKeyboard = 4096;
+constexpr int PadFirstPad = 1;
+constexpr int PadKeyboardAndFirstPad = PadKeyboard | PadFirstPad;
+
+// The bits of ReadPadInput's result, the one definition every backend and reader uses: the four
+// directions (in this order, which is not the order of the game's buttons), then buttons 1 to 8.
+constexpr int PadDown = 1 << 0;
+constexpr int PadLeft = 1 << 1;
+constexpr int PadRight = 1 << 2;
+constexpr int PadUp = 1 << 3;
+constexpr int PadButton(int number) { return 1 << (3 + number); } // number 1..8: bits 4..11
+constexpr int PadAllBits = 0xFFF;
 
 class Backend {
 public:

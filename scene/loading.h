@@ -1,7 +1,9 @@
 // The first screen: loads every picture and sound, one row a frame, with a percentage.
 #pragma once
 
+#include "framework/image_catalogue.h"
 #include "framework/scene_base.h"
+#include "framework/sound_catalogue.h"
 
 namespace Scene {
 
@@ -14,8 +16,8 @@ public:
     bool soundsDone = false;
     int nextImage = 0;
     int nextSound = 0;
-    int imageCount = 22;
-    int soundCount = 9;
+    int imageCount = Framework::ImageRowCount;
+    int soundCount = Framework::SoundIndexCount;
 
 private:
     void Stop();

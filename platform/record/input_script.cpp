@@ -6,20 +6,24 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/platform.h"
+
 namespace Platform {
 
 namespace {
 
 struct ButtonName {
     const char* name;
-    int bit; // -1: Escape
+    int bits; // 0: Escape
 };
 
 const ButtonName ButtonNames[] = {
-    {"Down", 0},    {"Left", 1},    {"Right", 2},   {"Up", 3},      {"Button1", 4}, {"Button2", 5},
-    {"Button3", 6}, {"Button4", 7}, {"Button5", 8}, {"Button6", 9}, {"Button7", 10}, {"Button8", 11},
-    {"Z", 4},       {"X", 5},       {"C", 6},       {"A", 7},       {"S", 8},       {"D", 9},
-    {"Q", 10},      {"W", 11},      {"Escape", -1},
+    {"Down", PadDown},          {"Left", PadLeft},          {"Right", PadRight},        {"Up", PadUp},
+    {"Button1", PadButton(1)},  {"Button2", PadButton(2)},  {"Button3", PadButton(3)},  {"Button4", PadButton(4)},
+    {"Button5", PadButton(5)},  {"Button6", PadButton(6)},  {"Button7", PadButton(7)},  {"Button8", PadButton(8)},
+    {"Z", PadButton(1)},        {"X", PadButton(2)},        {"C", PadButton(3)},        {"A", PadButton(4)},
+    {"S", PadButton(5)},        {"D", PadButton(6)},        {"Q", PadButton(7)},        {"W", PadButton(8)},
+    {"Escape", 0},
 };
 
 bool ParseFrame(const std::string& word, int& frame)
@@ -76,10 +80,10 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, st
                 error = "line " + std::to_string(lineNumber) + ": unknown button \"" + word + "\"";
                 return false;
             }
-            if (found->bit < 0)
+            if (found->bits == 0)
                 step.escape = true;
             else
-                step.bits |= 1 << found->bit;
+                step.bits |= found->bits;
         }
         steps.push_back(step);
     }

@@ -2,10 +2,9 @@
 
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/bmp_decode.h"
+#include "platform/file_read.h"
 #include "platform/image_header.h"
 #include "platform/midi/midi_song.h"
 #include "platform/random_draw.h"
@@ -59,15 +58,6 @@ bool DecodesToSheet(const void* bytes, size_t size, int across, int down, int ce
     return ImageHeaderSane(static_cast<const unsigned char*>(bytes), size) &&
            DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture) &&
            picture.width >= across * cellWidth && picture.height >= down * cellHeight;
-}
-
-bool ReadFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
 }
 
 } // namespace
@@ -250,7 +240,7 @@ int RecordBackend::LoadImageDivided(const char* path, int cellCount, int across,
     lastImagePath = path;
     std::vector<unsigned char> bytes;
     int result = -1;
-    if (cellCount == across * down && cellCount > 0 && ReadFile(path, bytes) &&
+    if (cellCount == across * down && cellCount > 0 && Platform::ReadWholeFile(path, MaxPictureFileBytes, bytes) &&
         DecodesToSheet(bytes.data(), bytes.size(), across, down, cellWidth, cellHeight))
         result = AddCells(BaseName(path), cellCount, handles);
     Line("LoadImageDivided %s %d %d %d %d %d %d", path, cellCount, across, down, cellWidth, cellHeight, result);
@@ -275,7 +265,7 @@ int RecordBackend::LoadSound(const char* path, int, int)
     int handle = -1;
     std::vector<unsigned char> bytes;
     DecodedSound sound;
-    if (ReadFile(path, bytes) && DecodeWav(bytes.data(), bytes.size(), sound)) {
+    if (ReadWholeFile(path, MaxSoundFileBytes, bytes) && DecodeWav(bytes.data(), bytes.size(), sound)) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }
@@ -298,7 +288,7 @@ int RecordBackend::LoadMusicMem(const char* path)
     int handle = -1;
     // Any complete Standard MIDI File is accepted, as in the game, where a missing synthesiser only
     // means silence.
-    if (ReadFile(path, bytes) && MidiFileComplete(bytes.data(), bytes.size())) {
+    if (ReadWholeFile(path, MaxSoundFileBytes, bytes) && MidiFileComplete(bytes.data(), bytes.size())) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }

@@ -9,9 +9,11 @@
 // has), and failing that the music is silent; a readable MIDI file always gets a handle.
 #include "platform/sdl/sdl_audio.h"
 
+#include "platform/file_read.h"
 #include "platform/midi/midi_sequencer.h"
 #include "platform/midi/midi_song.h"
 #include "platform/platform.h"
+#include "platform/wav_decode.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -40,14 +42,6 @@ constexpr const char* DebianSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // Frames rendered per FluidSynth call; the hook's buffer is cut into pieces of this size.
 constexpr int RenderFrames = 512;
 constexpr double MusicGain = 0.45;
-
-bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 // SDL_SOUNDFONTS is a list separated by ';' (SDL2_mixer's convention); we also accept ':'.
 std::vector<std::string> SoundFontPaths()
@@ -311,12 +305,14 @@ void SdlAudio::Close()
 
 int SdlAudio::LoadSound(const char* path, int buffers)
 {
-    if (!path) return -1;
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, MaxSoundFileBytes, bytes)) return -1;
     Impl::Sound sound;
     sound.buffers = std::clamp(buffers, 1, 16);
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound
     if (impl->open) {
-        sound.chunk = Mix_LoadWAV(path);
+        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+        sound.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // the chunk keeps its own copy of the samples
         if (!sound.chunk) return -1;
         // Each sound owns a block of channels, one per buffer; we pick them ourselves in turn.
         sound.firstChannel = impl->nextChannel;
@@ -325,11 +321,8 @@ int SdlAudio::LoadSound(const char* path, int buffers)
             impl->channelsAllocated = Mix_AllocateChannels(std::max(impl->nextChannel, impl->channelsAllocated * 2));
     } else {
         // No mixer: still decode, so a broken file fails as it would with sound.
-        SDL_AudioSpec spec;
-        Uint8* data = nullptr;
-        Uint32 length = 0;
-        if (!SDL_LoadWAV(path, &spec, &data, &length)) return -1;
-        SDL_FreeWAV(data);
+        DecodedSound decoded;
+        if (!DecodeWav(bytes.data(), bytes.size(), decoded)) return -1;
     }
     impl->sounds.push_back(sound);
     return int(impl->sounds.size()) - 1;
@@ -365,7 +358,7 @@ int SdlAudio::LoadMusicMem(const char* path)
 {
     if (!path) return -1;
     Impl::Music music;
-    if (!ReadWholeFile(path, music.bytes) || !MidiFileComplete(music.bytes.data(), music.bytes.size()))
+    if (!ReadWholeFile(path, MaxSoundFileBytes, music.bytes) || !MidiFileComplete(music.bytes.data(), music.bytes.size()))
         return -1;
     MidiSong song;
     const bool parsed = ParseMidiSong(music.bytes.data(), music.bytes.size(), song);

@@ -8,53 +8,19 @@
 
 #include <SDL_image.h>
 
+#include "platform/file_read.h"
+#include "platform/image_header.h"
 #include "platform/random_draw.h"
 
 namespace Platform {
 
 namespace {
 
-// Larger pictures are refused before decoding, so a broken or hostile header cannot make us allocate
-// gigabytes.
-constexpr long long MaxSheetSide = 8192;
 constexpr double RadiansToDegrees = 180.0 / 3.14159265358979323846;
 // Below this share of the window, a whole-number scale gives way to a smooth fractional one.
 constexpr double IntegerScaleMinShare = 0.8;
 
 std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-// The size a BMP or PNG header declares, read without decoding. False for other formats.
-bool PeekImageSize(SDL_RWops* rw, long long& width, long long& height)
-{
-    Sint64 start = SDL_RWtell(rw);
-    unsigned char h[32] = {};
-    std::size_t got = SDL_RWread(rw, h, 1, sizeof h);
-    SDL_RWseek(rw, start, RW_SEEK_SET);
-    auto le16 = [&](int o) { return static_cast<long long>(h[o] | h[o + 1] << 8); };
-    auto le32 = [&](int o) {
-        return static_cast<long long>(static_cast<std::int32_t>(static_cast<std::uint32_t>(h[o]) | h[o + 1] << 8 |
-                                                                h[o + 2] << 16 | static_cast<std::uint32_t>(h[o + 3]) << 24));
-    };
-    auto be32 = [&](int o) {
-        return static_cast<long long>(static_cast<std::uint32_t>(h[o]) << 24 | h[o + 1] << 16 | h[o + 2] << 8 | h[o + 3]);
-    };
-    if (got >= 26 && h[0] == 'B' && h[1] == 'M') {
-        if (le32(14) == 12) {
-            width = le16(18);
-            height = le16(20);
-        } else {
-            width = le32(18);
-            height = std::llabs(le32(22)); // negative height: rows stored top-down
-        }
-        return true;
-    }
-    if (got >= 24 && std::memcmp(h, "\x89PNG\r\n\x1a\n", 8) == 0) {
-        width = be32(16);
-        height = be32(20);
-        return true;
-    }
-    return false;
-}
 
 void LogToFile(void* userdata, int, SDL_LogPriority priority, const char* message)
 {
@@ -110,7 +76,7 @@ void SdlBackend::SetScreenMode(int width, int height, int, int)
 {
     // The size of the picture the game draws; full screen scales it onto the desktop, so neither the
     // colour depth nor the refresh rate changes anything.
-    if (width > 0 && height > 0 && width <= MaxSheetSide && height <= MaxSheetSide) {
+    if (width > 0 && height > 0 && width <= MaxImageSide && height <= MaxImageSide) {
         screenWidth = width;
         screenHeight = height;
     }
@@ -648,14 +614,12 @@ int SdlBackend::LoadImageDivided(const char* path, int cellCount, int across, in
 {
     if (!renderer || !path)
         return -1;
-    SDL_RWops* rw = SDL_RWFromFile(path, "rb");
-    if (!rw) {
-        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Cannot open image %s", path);
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, MaxPictureFileBytes, bytes)) {
+        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Cannot read image %s", path);
         return -1;
     }
-    int result = LoadSheet(rw, path, cellCount, across, down, cellWidth, cellHeight, handles);
-    SDL_RWclose(rw);
-    return result;
+    return LoadSheet(bytes.data(), bytes.size(), path, cellCount, across, down, cellWidth, cellHeight, handles);
 }
 
 int SdlBackend::CreateImageDividedFromMemory(const void* bytes, int size, int cellCount, int across, int down,
@@ -663,34 +627,30 @@ int SdlBackend::CreateImageDividedFromMemory(const void* bytes, int size, int ce
 {
     if (!renderer || !bytes || size <= 0)
         return -1;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, size);
-    if (!rw)
-        return -1;
-    int result = LoadSheet(rw, "(memory)", cellCount, across, down, cellWidth, cellHeight, handles);
-    SDL_RWclose(rw);
-    return result;
+    return LoadSheet(bytes, static_cast<std::size_t>(size), "(memory)", cellCount, across, down, cellWidth,
+                     cellHeight, handles);
 }
 
-int SdlBackend::LoadSheet(SDL_RWops* rw, const char* what, int cellCount, int across, int down, int cellWidth,
+int SdlBackend::LoadSheet(const void* bytes, std::size_t size, const char* what, int cellCount, int across, int down, int cellWidth,
                           int cellHeight, int* handles)
 {
     if (!handles || cellCount <= 0 || across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
         static_cast<long long>(across) * down < cellCount)
         return -1;
-    long long declaredW = 0, declaredH = 0;
-    if (PeekImageSize(rw, declaredW, declaredH) &&
-        (declaredW <= 0 || declaredH <= 0 || declaredW > MaxSheetSide || declaredH > MaxSheetSide)) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Image %s declares %lldx%lld pixels; refused", what, declaredW,
-                    declaredH);
+    if (!ImageHeaderSane(static_cast<const unsigned char*>(bytes), size)) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Image %s declares a size out of range; refused", what);
         return -1;
     }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes.
-    SDL_Surface* loaded = IMG_isBMP(rw) ? IMG_LoadBMP_RW(rw) : nullptr;
+    SDL_Surface* loaded = rw && IMG_isBMP(rw) ? IMG_LoadBMP_RW(rw) : nullptr;
+    if (rw)
+        SDL_RWclose(rw);
     if (!loaded) {
         SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Image %s: %s", what, IMG_GetError());
         return -1;
     }
-    bool fits = loaded->w <= MaxSheetSide && loaded->h <= MaxSheetSide &&
+    bool fits = loaded->w <= MaxImageSide && loaded->h <= MaxImageSide &&
                 static_cast<long long>(across) * cellWidth <= loaded->w &&
                 static_cast<long long>(down) * cellHeight <= loaded->h;
     SDL_Surface* pixels = fits ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;

@@ -103,7 +103,7 @@ private:
     void HandleEvent(const SDL_Event& event);
     void ReleaseAll();
 
-    int LoadSheet(SDL_RWops* rw, const char* what, int cellCount, int across, int down, int cellWidth,
+    int LoadSheet(const void* bytes, std::size_t size, const char* what, int cellCount, int across, int down, int cellWidth,
                   int cellHeight, int* handles);
     const Cell* FindCell(int image) const;
     SDL_Texture* PrepareTexture(const Cell& cell, int transparent);

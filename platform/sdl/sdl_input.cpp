@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
+#include "platform/platform.h"
+
 namespace Platform {
 
 namespace {
 
-constexpr int KeyboardFlag = 4096;
-constexpr int FirstPadFlag = 1;
 // Stick travel that still counts as centred (of 32767).
 constexpr int StickDeadZone = 8000;
 
@@ -17,10 +17,12 @@ struct KeyBit {
 };
 // Physical key positions, as the game's key names mean them on a US layout.
 constexpr KeyBit keyBits[] = {
-    {SDL_SCANCODE_DOWN, 0},  {SDL_SCANCODE_KP_2, 0}, {SDL_SCANCODE_LEFT, 1}, {SDL_SCANCODE_KP_4, 1},
-    {SDL_SCANCODE_RIGHT, 2}, {SDL_SCANCODE_KP_6, 2}, {SDL_SCANCODE_UP, 3},   {SDL_SCANCODE_KP_8, 3},
-    {SDL_SCANCODE_Z, 4},     {SDL_SCANCODE_X, 5},    {SDL_SCANCODE_C, 6},    {SDL_SCANCODE_A, 7},
-    {SDL_SCANCODE_S, 8},     {SDL_SCANCODE_D, 9},    {SDL_SCANCODE_Q, 10},   {SDL_SCANCODE_W, 11},
+    {SDL_SCANCODE_DOWN, PadDown},  {SDL_SCANCODE_KP_2, PadDown},  {SDL_SCANCODE_LEFT, PadLeft},
+    {SDL_SCANCODE_KP_4, PadLeft},  {SDL_SCANCODE_RIGHT, PadRight}, {SDL_SCANCODE_KP_6, PadRight},
+    {SDL_SCANCODE_UP, PadUp},      {SDL_SCANCODE_KP_8, PadUp},     {SDL_SCANCODE_Z, PadButton(1)},
+    {SDL_SCANCODE_X, PadButton(2)}, {SDL_SCANCODE_C, PadButton(3)}, {SDL_SCANCODE_A, PadButton(4)},
+    {SDL_SCANCODE_S, PadButton(5)}, {SDL_SCANCODE_D, PadButton(6)}, {SDL_SCANCODE_Q, PadButton(7)},
+    {SDL_SCANCODE_W, PadButton(8)},
 };
 
 struct PadBit {
@@ -28,18 +30,18 @@ struct PadBit {
     int bit;
 };
 constexpr PadBit padBits[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, 3},
-    {SDL_CONTROLLER_BUTTON_A, 4},
-    {SDL_CONTROLLER_BUTTON_B, 5},
-    {SDL_CONTROLLER_BUTTON_X, 6},
-    {SDL_CONTROLLER_BUTTON_Y, 7},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 8},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 9},
-    {SDL_CONTROLLER_BUTTON_BACK, 10},
-    {SDL_CONTROLLER_BUTTON_START, 11},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadRight},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadUp},
+    {SDL_CONTROLLER_BUTTON_A, PadButton(1)},
+    {SDL_CONTROLLER_BUTTON_B, PadButton(2)},
+    {SDL_CONTROLLER_BUTTON_X, PadButton(3)},
+    {SDL_CONTROLLER_BUTTON_Y, PadButton(4)},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton(5)},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton(6)},
+    {SDL_CONTROLLER_BUTTON_BACK, PadButton(7)},
+    {SDL_CONTROLLER_BUTTON_START, PadButton(8)},
 };
 
 // The few DirectInput scan codes anyone asks IsKeyDown about.
@@ -115,14 +117,14 @@ void SdlInput::HandleEvent(const SDL_Event& event)
         if (event.type == SDL_KEYDOWN && !event.key.repeat) {
             for (const KeyBit& k : keyBits)
                 if (k.key == event.key.keysym.scancode)
-                    tappedKeyBits |= 1 << k.bit;
+                    tappedKeyBits |= k.bit;
         }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
         if (pad && event.cbutton.which == padId) {
             for (const PadBit& p : padBits)
                 if (p.button == event.cbutton.button)
-                    tappedPadBits |= 1 << p.bit;
+                    tappedPadBits |= p.bit;
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -152,29 +154,29 @@ void SdlInput::ReleaseAllKeys()
 int SdlInput::Read(int which)
 {
     int bits = 0;
-    if (which & KeyboardFlag) {
+    if (which & PadKeyboard) {
         bits |= tappedKeyBits;
         tappedKeyBits = 0;
         for (const KeyBit& k : keyBits)
             if (keys[k.key])
-                bits |= 1 << k.bit;
+                bits |= k.bit;
     }
-    if ((which & FirstPadFlag) && pad) {
+    if ((which & PadFirstPad) && pad) {
         bits |= tappedPadBits;
         tappedPadBits = 0;
         for (const PadBit& p : padBits)
             if (SDL_GameControllerGetButton(pad, p.button))
-                bits |= 1 << p.bit;
+                bits |= p.bit;
         int sx = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
         int sy = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
         if (sy > StickDeadZone)
-            bits |= 1 << 0;
+            bits |= PadDown;
         if (sx < -StickDeadZone)
-            bits |= 1 << 1;
+            bits |= PadLeft;
         if (sx > StickDeadZone)
-            bits |= 1 << 2;
+            bits |= PadRight;
         if (sy < -StickDeadZone)
-            bits |= 1 << 3;
+            bits |= PadUp;
     }
     return bits;
 }

@@ -1,20 +1,19 @@
 #include "platform/ini_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/file_read.h"
 #include "platform/web/ini_text.h"
 
 namespace Platform {
 
 bool ReadIniFile(const char* path, IniHandler handler, void* user)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, MaxIniFileBytes, bytes))
         return false;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    ParseIniText(text, handler, user);
+    ParseIniText(std::string(bytes.begin(), bytes.end()), handler, user);
     return true;
 }
 

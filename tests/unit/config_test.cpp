@@ -73,6 +73,11 @@ TEST_F(ConfigTest, ValuesClampsAndPacingModes)
         // names without regard to case, CRLF line ends, garbage lines, a repeated key: the first counts
         {"garbage\r\n[sound]\r\nsevolume = 7\r\n=x\r\n[[[\r\n[SOUND]\r\nSEVOLUME=8\r\n", false, true, 7, 255},
     };
+    // A line longer than the reader's 200 bytes is cut; what is left of it is a bad line, passed over.
+    const std::string longComment = "[Sound]\n;" + std::string(400, 'x') + "\nSeVolume=9\n[Draw]\nFpsControl=0";
+    Load(longComment);
+    EXPECT_EQ(app->seVolume, 9);
+    EXPECT_FALSE(app->waitVSync) << "the last line, without a line end";
     for (const Case& c : cases) {
         Load(c.ini);
         EXPECT_EQ(app->freeRunning, c.freeRunning) << c.ini;

@@ -23,7 +23,9 @@
 namespace GameTest {
 
 // Bits of the pad, as ReadPadInput reports them.
-constexpr int UpBit = 0x8, LeftBit = 0x2, RightBit = 0x4, Button1Bit = 0x10, Button2Bit = 0x20, Button3Bit = 0x40;
+constexpr int UpBit = Platform::PadUp, LeftBit = Platform::PadLeft, RightBit = Platform::PadRight,
+              Button1Bit = Platform::PadButton(1), Button2Bit = Platform::PadButton(2),
+              Button3Bit = Platform::PadButton(3);
 
 // The record backend whose GetRandom answers from a queue first; every draw's max is kept.
 class ScriptedBackend : public Platform::RecordBackend {

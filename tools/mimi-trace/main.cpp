@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -13,6 +12,7 @@
 
 #include "framework/application.h"
 #include "framework/main_loop.h"
+#include "platform/file_read.h"
 #include "platform/record/input_script.h"
 #include "platform/record/record_backend.h"
 #include "scene/loading.h"
@@ -66,10 +66,10 @@ int main(int argc, char** argv)
         if (std::strcmp(inputPath, "-") == 0) {
             text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         } else {
-            std::ifstream file(inputPath, std::ios::binary);
-            if (!file)
+            std::vector<unsigned char> bytes;
+            if (!Platform::ReadWholeFile(inputPath, Platform::MaxScriptFileBytes, bytes))
                 return UsageError("cannot read the input script " + std::string(inputPath));
-            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            text.assign(bytes.begin(), bytes.end());
         }
         std::string error;
         if (!Platform::ParseInputScript(text, steps, error))
