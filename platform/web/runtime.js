@@ -184,15 +184,20 @@ var MimiWeb = (function () {
   };
 
   // ---- Input ---------------------------------------------------------------------------------
-  var keyBit = {}, padButtonBit = [], keysDown = {}, tappedKeys = 0, padWasDown = [];
+  var keyMask = {}, padButtonMask = [], keysDown = {}, tappedKeys = 0, padWasDown = [];
   var escape = false, escapeHeld = false;
   var StickDeadZone = 8000 / 32767;
 
-  web.bindKey = function (code, bit) {
-    keyBit[code] = bit;
+  // The bits are the C++ side's (platform.h's pad layout).
+  web.bindKey = function (code, mask) {
+    keyMask[code] = mask;
   };
-  web.bindPadButton = function (button, bit) {
-    padButtonBit.push([button, bit]);
+  web.bindPadButton = function (button, mask) {
+    padButtonMask.push([button, mask]);
+  };
+  var stickMask = {down: 0, left: 0, right: 0, up: 0};
+  web.bindStick = function (down, left, right, up) {
+    stickMask = {down: down, left: left, right: right, up: up};
   };
 
   function onKey(e) {
@@ -207,9 +212,9 @@ var MimiWeb = (function () {
       escapeHeld = down;
       if (down) escape = true;
     }
-    if (e.code in keyBit) {
+    if (e.code in keyMask) {
       e.preventDefault();
-      if (down && !e.repeat && !keysDown[e.code]) tappedKeys |= 1 << keyBit[e.code];
+      if (down && !e.repeat && !keysDown[e.code]) tappedKeys |= keyMask[e.code];
       keysDown[e.code] = down;
     }
     if (down) unlockAudio();
@@ -262,26 +267,26 @@ var MimiWeb = (function () {
     var pad = firstPad();
     if (!pad) return 0;
     var bits = 0;
-    for (var i = 0; i < padButtonBit.length; ++i) {
-      var b = pad.buttons[padButtonBit[i][0]];
+    for (var i = 0; i < padButtonMask.length; ++i) {
+      var b = pad.buttons[padButtonMask[i][0]];
       var down = !!b && (b.pressed || b.value > 0.5);
-      if (down) bits |= 1 << padButtonBit[i][1];
+      if (down) bits |= padButtonMask[i][1];
       // A press that came and went between two frames still counts once.
       if (down && !padWasDown[i]) unlockAudio();
       padWasDown[i] = down;
     }
     var sx = pad.axes[0] || 0, sy = pad.axes[1] || 0;
-    if (sy > StickDeadZone) bits |= 1;
-    if (sx < -StickDeadZone) bits |= 2;
-    if (sx > StickDeadZone) bits |= 4;
-    if (sy < -StickDeadZone) bits |= 8;
+    if (sy > StickDeadZone) bits |= stickMask.down;
+    if (sx < -StickDeadZone) bits |= stickMask.left;
+    if (sx > StickDeadZone) bits |= stickMask.right;
+    if (sy < -StickDeadZone) bits |= stickMask.up;
     return bits;
   }
 
   web.padBits = function () {
     var keys = tappedKeys;
     tappedKeys = 0;
-    for (var code in keysDown) if (keysDown[code]) keys |= 1 << keyBit[code];
+    for (var code in keysDown) if (keysDown[code]) keys |= keyMask[code];
     return keys | padBits() << 16;
   };
   web.escapeDown = function () {

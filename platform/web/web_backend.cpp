@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/bmp_decode.h"
+#include "platform/file_read.h"
 #include "platform/image_header.h"
 #include "platform/midi/midi_song.h"
 #include "platform/random_draw.h"
@@ -24,8 +23,9 @@ EM_JS(int, mimi_pad_bits, (), { return MimiWeb.padBits(); });
 EM_JS(int, mimi_escape_down, (), { return MimiWeb.escapeDown(); });
 EM_JS(void, mimi_show_error, (const char* text, const char* caption),
       { MimiWeb.showError(UTF8ToString(caption), UTF8ToString(text)); });
-EM_JS(void, mimi_bind_key, (const char* code, int bit), { MimiWeb.bindKey(UTF8ToString(code), bit); });
-EM_JS(void, mimi_bind_pad_button, (int button, int bit), { MimiWeb.bindPadButton(button, bit); });
+EM_JS(void, mimi_bind_key, (const char* code, int mask), { MimiWeb.bindKey(UTF8ToString(code), mask); });
+EM_JS(void, mimi_bind_pad_button, (int button, int mask), { MimiWeb.bindPadButton(button, mask); });
+EM_JS(void, mimi_bind_stick, (int down, int left, int right, int up), { MimiWeb.bindStick(down, left, right, up); });
 
 EM_JS(void, mimi_clear, (), { MimiWeb.clear(); });
 EM_JS(void, mimi_present, (), { MimiWeb.present(); });
@@ -62,42 +62,34 @@ namespace {
 
 constexpr const char* GlyphIndexFile = "/web/glyphs.txt";
 constexpr const char* GlyphSheetFile = "/web/glyphs.bmp";
-constexpr int KeyboardFlag = 4096;
-constexpr int FirstPadFlag = 1;
-constexpr int PlayLooping = 3;
 
 // Physical key positions (KeyboardEvent.code), as on the desktop.
 struct KeyBit {
     const char* code;
-    int bit;
+    int mask;
 };
 constexpr KeyBit KeyBits[] = {
-    {"ArrowDown", 0}, {"Numpad2", 0}, {"ArrowLeft", 1}, {"Numpad4", 1}, {"ArrowRight", 2}, {"Numpad6", 2},
-    {"ArrowUp", 3},   {"Numpad8", 3}, {"KeyZ", 4},      {"KeyX", 5},    {"KeyC", 6},       {"KeyA", 7},
-    {"KeyS", 8},      {"KeyD", 9},    {"KeyQ", 10},     {"KeyW", 11},
+    {"ArrowDown", PadDown},   {"Numpad2", PadDown},   {"ArrowLeft", PadLeft},   {"Numpad4", PadLeft},
+    {"ArrowRight", PadRight}, {"Numpad6", PadRight},  {"ArrowUp", PadUp},       {"Numpad8", PadUp},
+    {"KeyZ", PadButton(1)},   {"KeyX", PadButton(2)}, {"KeyC", PadButton(3)},   {"KeyA", PadButton(4)},
+    {"KeyS", PadButton(5)},   {"KeyD", PadButton(6)}, {"KeyQ", PadButton(7)},   {"KeyW", PadButton(8)},
 };
-// Buttons of the browser's standard pad layout: d-pad, A B X Y, shoulders, Back and Start.
+// Buttons of the browser's standard pad layout: d-pad, A B X Y, shoulders, Back and Start; the left
+// stick gives the directions too.
 struct PadBit {
     int button;
-    int bit;
+    int mask;
 };
 constexpr PadBit PadBits[] = {
-    {13, 0}, {14, 1}, {15, 2}, {12, 3}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {4, 8}, {5, 9}, {8, 10}, {9, 11},
+    {13, PadDown},     {14, PadLeft},     {15, PadRight},    {12, PadUp},
+    {0, PadButton(1)}, {1, PadButton(2)}, {2, PadButton(3)}, {3, PadButton(4)},
+    {4, PadButton(5)}, {5, PadButton(6)}, {8, PadButton(7)}, {9, PadButton(8)},
 };
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // The volume steps of the desktop mixer (0..128).
 double MixerGain(int volume) { return (Clamp255(volume) * 128 / 255) / 128.0; }
-
-bool ReadFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
 
 std::string BaseName(const std::string& path)
 {
@@ -130,9 +122,10 @@ int WebBackend::InitPlatform()
     if (mimi_start(screenWidth, screenHeight, windowed ? 0 : 1) != 0)
         return -1;
     for (const KeyBit& k : KeyBits)
-        mimi_bind_key(k.code, k.bit);
+        mimi_bind_key(k.code, k.mask);
     for (const PadBit& p : PadBits)
-        mimi_bind_pad_button(p.button, p.bit);
+        mimi_bind_pad_button(p.button, p.mask);
+    mimi_bind_stick(PadDown, PadLeft, PadRight, PadUp);
     // Without the glyphs the game still runs, only its text is missing (as on a desktop without the font).
     LoadGlyphs();
     started = true;
@@ -144,7 +137,7 @@ void WebBackend::LoadGlyphs()
     std::vector<unsigned char> index, sheet;
     DecodedPicture picture;
     std::string error = "the files are missing or broken";
-    if (ReadFile(GlyphIndexFile, index) && ReadFile(GlyphSheetFile, sheet) &&
+    if (ReadWholeFile(GlyphIndexFile, MaxIniFileBytes, index) && ReadWholeFile(GlyphSheetFile, MaxPictureFileBytes, sheet) &&
         DecodeBmp(sheet.data(), sheet.size(), picture)) {
         // The sheet's grey level is the coverage.
         std::vector<std::uint8_t> levels(picture.pixels.size());
@@ -182,9 +175,9 @@ int WebBackend::ReadPadInput(int which)
     // The runtime keeps both: keys in the low half, the pad's bits shifted up by 16.
     const int both = mimi_pad_bits();
     int bits = 0;
-    if (which & KeyboardFlag)
+    if (which & PadKeyboard)
         bits |= both & 0xFFFF;
-    if (which & FirstPadFlag)
+    if (which & PadFirstPad)
         bits |= both >> 16 & 0xFFFF;
     return bits;
 }
@@ -342,7 +335,7 @@ int WebBackend::LoadImageDivided(const char* path, int cellCount, int across, in
                                  int cellHeight, int* handles, int)
 {
     std::vector<unsigned char> bytes;
-    if (!path || !ReadFile(path, bytes))
+    if (!path || !ReadWholeFile(path, MaxPictureFileBytes, bytes))
         return -1;
     return LoadSheet(bytes.data(), bytes.size(), cellCount, across, down, cellWidth, cellHeight, handles);
 }
@@ -403,7 +396,8 @@ int WebBackend::LoadSound(const char* path, int buffers, int)
 {
     std::vector<unsigned char> bytes;
     DecodedSound sound;
-    if (!started || !path || !ReadFile(path, bytes) || !DecodeWav(bytes.data(), bytes.size(), sound))
+    if (!started || !path || !ReadWholeFile(path, MaxSoundFileBytes, bytes) ||
+        !DecodeWav(bytes.data(), bytes.size(), sound))
         return -1;
     // Web Audio takes one array per channel.
     const std::size_t frames = sound.samples.size() / static_cast<std::size_t>(sound.channels);
@@ -427,7 +421,7 @@ void WebBackend::SetSoundVolume(int volume, int handle)
 void WebBackend::StartSound(int handle, int playType, int fromStart)
 {
     if (handle >= 0 && handle < sounds)
-        mimi_sound_start(handle, playType == PlayLooping ? 1 : 0, fromStart);
+        mimi_sound_start(handle, playType == PlayLoop ? 1 : 0, fromStart);
 }
 
 void WebBackend::StopSound(int handle)
@@ -440,7 +434,8 @@ void WebBackend::StopSound(int handle)
 int WebBackend::LoadMusicMem(const char* path)
 {
     std::vector<unsigned char> bytes;
-    if (!started || !path || !ReadFile(path, bytes) || !MidiFileComplete(bytes.data(), bytes.size()))
+    if (!started || !path || !ReadWholeFile(path, MaxSoundFileBytes, bytes) ||
+        !MidiFileComplete(bytes.data(), bytes.size()))
         return -1;
     const int handle = mimi_add_music(BaseName(path).c_str());
     if (handle >= 0)
@@ -451,7 +446,7 @@ int WebBackend::LoadMusicMem(const char* path)
 void WebBackend::StartMusic(int handle, int playType)
 {
     if (handle >= 0 && handle < musics)
-        mimi_music_start(handle, playType == PlayLooping ? 1 : 0);
+        mimi_music_start(handle, playType == PlayLoop ? 1 : 0);
 }
 
 void WebBackend::HaltMusic(int handle)
