@@ -14,7 +14,7 @@ var MimiWeb = (function () {
   var screen = null, screenCtx = null, back = null, ctx = null, scratch = null, scratchCtx = null;
   var width = 800, height = 600;
   var sheets = []; // {opaque: canvas, keyed: canvas}
-  var brightR = 255, brightG = 255, brightB = 255, tint = null;
+  var brightR = 255, brightG = 255, brightB = 255, tint = null, shade = null;
   var blendMode = 0, blendAlpha = 1;
   var title = '';
 
@@ -73,6 +73,7 @@ var MimiWeb = (function () {
     brightG = g;
     brightB = b;
     tint = r === 255 && g === 255 && b === 255 ? null : 'rgb(' + r + ',' + g + ',' + b + ')';
+    shade = r === g && g === b ? 'rgba(0,0,0,' + (1 - r / 255) + ')' : null;
   };
 
   web.setBlend = function (mode, parameter) {
@@ -105,7 +106,8 @@ var MimiWeb = (function () {
       return c;
     }
     var opaque = make(opaquePtr, hasAlpha);
-    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque});
+    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
+                 opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr});
     return sheets.length - 1;
   };
 
@@ -131,6 +133,15 @@ var MimiWeb = (function () {
   }
 
   web.draw = function (sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh) {
+    var s = sheets[sheet];
+    if (tint && shade && blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid)) {
+      // A solid picture drawn opaque (a fading background): drawn as it is, then darkened in place,
+      // the same colours without a pass through the scratch canvas.
+      ctx.drawImage(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, dx, dy, dw, dh);
+      ctx.fillStyle = shade;
+      ctx.fillRect(dx, dy, dw, dh);
+      return;
+    }
     var picture = source(sheet, keyed, sx, sy, sw, sh);
     if (picture) ctx.drawImage(picture, sx, sy, sw, sh, dx, dy, dw, dh);
     else ctx.drawImage(scratch, 0, 0, sw, sh, dx, dy, dw, dh);
@@ -299,7 +310,7 @@ var MimiWeb = (function () {
   var audio = null, effectsOut = null, musicOut = null, musicMeter = null, unlocked = false, paused = false;
   var sounds = []; // {buffer, gain, voices: [source or null], next}
   var effectsStarted = 0;
-  var musics = []; // {name, bytes, buffer, decoding, loopStart, loopEnd (seconds)}
+  var musics = []; // {name, bytes (until decoded), buffer, loopStart, loopEnd (seconds)}
   var wantedMusic = -1, wantedLoop = true, musicVoice = null, musicGain = 1;
   var musicInfo = Module['mimiMusic'] || {}; // name -> {url, loopStart, loopEnd} (samples)
 
@@ -421,17 +432,19 @@ var MimiWeb = (function () {
     }
   };
 
-  // Each piece is fetched at once (a few hundred kB) but decoded only when it is wanted: decoded, one
-  // takes tens of MB. The two used last stay decoded (the title's and a game's).
-  var KeptDecoded = 2;
-  var decodedOrder = [];
+  // Each piece is fetched and decoded as soon as the game has loaded it, one after the other in the
+  // order the game loaded them (the title's first), while the logo and the title stand still: decoding
+  // takes a second or more of the machine's time and would make a game stutter. Decoded, the three take
+  // about 110 MB.
+  var decodeQueue = [], decodingNow = false;
   web.addMusic = function (name) {
-    var music = {name: name, bytes: null, buffer: null, decoding: false, loopStart: 0, loopEnd: 0};
+    var music = {name: name, bytes: null, buffer: null, loopStart: 0, loopEnd: 0};
     var info = musicInfo[name];
     musics.push(music);
     if (info && audio) {
       music.loopStart = info.loopStart / info.rate;
       music.loopEnd = info.loopEnd / info.rate;
+      decodeQueue.push(music);
       fetch(info.url)
         .then(function (r) {
           if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
@@ -439,10 +452,12 @@ var MimiWeb = (function () {
         })
         .then(function (bytes) {
           music.bytes = bytes;
-          if (musics[wantedMusic] === music) startWantedMusic();
+          decodeNext();
         })
         .catch(function (e) {
+          decodeQueue = decodeQueue.filter(function (m) { return m !== music; });
           console.warn('Music ' + name + ' cannot play: ' + e);
+          decodeNext();
         });
     } else if (audio) {
       console.warn('Music ' + name + ' was not rendered for the page: it stays silent.');
@@ -450,22 +465,19 @@ var MimiWeb = (function () {
     return musics.length - 1;
   };
 
-  function decode(music) {
-    if (music.decoding || !music.bytes || !audio) return;
-    music.decoding = true;
-    audio.decodeAudioData(music.bytes.slice(0)).then(function (buffer) {
-      music.decoding = false;
+  function decodeNext() {
+    if (decodingNow || !audio || decodeQueue.length === 0 || !decodeQueue[0].bytes) return;
+    var music = decodeQueue.shift();
+    decodingNow = true;
+    audio.decodeAudioData(music.bytes).then(function (buffer) {
       music.buffer = buffer;
-      decodedOrder = decodedOrder.filter(function (m) { return m !== music; });
-      decodedOrder.push(music);
-      while (decodedOrder.length > KeptDecoded) {
-        var old = decodedOrder.shift();
-        if (musics[wantedMusic] !== old) old.buffer = null;
-      }
+      music.bytes = null;
       if (musics[wantedMusic] === music && !musicVoice) startWantedMusic();
     }, function (e) {
-      music.decoding = false;
       console.warn('Music ' + music.name + ' cannot be decoded: ' + e);
+    }).then(function () {
+      decodingNow = false;
+      decodeNext();
     });
   }
 
@@ -480,11 +492,7 @@ var MimiWeb = (function () {
     stopMusicVoice();
     if (wantedMusic < 0) return;
     var music = musics[wantedMusic];
-    if (!music.buffer) {
-      decode(music); // starts when decoded
-      return;
-    }
-    if (!running()) return;
+    if (!music.buffer || !running()) return; // starts when decoded, or when sound is unlocked
     var voice = audio.createBufferSource();
     voice.buffer = music.buffer;
     if (wantedLoop) {
