@@ -1,5 +1,5 @@
-// Takes the README's picture of the game in a browser: headless Chromium on the site, the title after
-// Z, then a moment of Sylphie's game.
+// Takes the README's picture of the game in a browser: headless Chromium on the site, a few keys from
+// the logo into a game, then a moment of play.
 //   node screenshot.js SITE_DIR OUT_PNG [CHROMIUM]      (puppeteer-core through NODE_PATH)
 'use strict';
 const fs = require('fs');
