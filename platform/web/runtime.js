@@ -312,9 +312,10 @@ var MimiWeb = (function () {
   var effectsStarted = 0;
   var musics = []; // {name, bytes (until decoded), buffer, loopStart, loopEnd (seconds)}
   var wantedMusic = -1, wantedLoop = true, musicVoice = null, musicGain = 1;
-  var musicInfo = Module['mimiMusic'] || {}; // name -> {url, loopStart, loopEnd} (samples)
+  var musicInfo = {}; // name -> {url, rate, loopStart, loopEnd (frames)}, from the page at start
 
   function audioStart() {
+    musicInfo = Module['mimiMusic'] || {};
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     // At the music's own rate, its loop points are whole frames of the decoded buffers.

@@ -33,7 +33,7 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/mimi-trace-node CONTENT
 add_library(mimi_web STATIC platform/web/web_backend.cpp platform/web/page.cpp)
 target_link_libraries(mimi_web PUBLIC mimi_platform PRIVATE mimi_midi)
 set(MIMI_WEB_LINK_OPTIONS -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-    -sEXPORTED_RUNTIME_METHODS=FS --pre-js ${CMAKE_SOURCE_DIR}/platform/web/runtime.js)
+    -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency --pre-js ${CMAKE_SOURCE_DIR}/platform/web/runtime.js)
 
 # The game for the browser, and the static site around it in site/.
 add_executable(mimi-web app/web/main.cpp app/web/page_settings.cpp)

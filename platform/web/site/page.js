@@ -63,11 +63,11 @@
     return lines.join('\n');
   }
 
-  function start(manifest, files) {
+  // The program is fetched and compiled while the game's files come; it starts when they are in.
+  function start(loading) {
     window.Module = {
       canvas: canvas,
       mimiSettings: settings(),
-      mimiMusic: manifest.music || {},
       print: function (text) {
         console.log(text);
       },
@@ -77,7 +77,15 @@
       },
       preRun: [
         function () {
-          MimiFiles.write(window.Module.FS, manifest, files);
+          var program = window.Module;
+          program.addRunDependency('the game files');
+          loading.then(function (loaded) {
+            program.mimiMusic = loaded.manifest.music || {};
+            MimiFiles.write(program.FS, loaded.manifest, loaded.files);
+            program.removeRunDependency('the game files');
+          }, function (e) {
+            fail('Cannot load the game: ' + e);
+          });
         },
       ],
       onAbort: function (what) {
@@ -117,11 +125,5 @@
   }
 
   layout();
-  MimiFiles.load('')
-    .then(function (loaded) {
-      start(loaded.manifest, loaded.files);
-    })
-    .catch(function (e) {
-      fail('Cannot load the game: ' + e);
-    });
+  start(MimiFiles.load(''));
 })();
