@@ -2,10 +2,10 @@
 MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont libfluidsynth-dev libinih-dev
   libcairo2-dev"
-MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils sox clang"
-# The web build: the compiler, Node (the traces under Node, the browser test, the local server) and
-# the browser its test drives.
-MIMI_WEB_PACKAGES="emscripten nodejs chromium"
+MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils sox clang opus-tools"
+# The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
+# browser its test drives, and the Opus encoder of the page's music.
+MIMI_WEB_PACKAGES="emscripten nodejs chromium opus-tools"
 
 # Installs whatever of the named packages is missing (apt, as root or through sudo).
 mimi_install_packages() {

@@ -24,14 +24,14 @@ public:
         Framework::app->se = true;
 
         game = new Scene::GamePlay();
-        game->player->character = 0;
-        game->player->Init();
+        game->player.character = 0;
+        game->player.Init();
         for (int i = 0; i < 120; ++i)
             Frame(); // the player lands and Santa gets going
 
         // Drops sinking all over the field, every ninth one talking.
         for (int i = 0; i < Game::DropPool::Capacity; ++i) {
-            Game::DropObj& d = game->dropPool->objects[i];
+            Game::DropObj& d = game->dropPool.objects[i];
             d.Init();
             d.x = (20 + (i * 37) % 440) << 8;
             d.y = (100 + (i * 53) % 380) << 8;
@@ -44,15 +44,15 @@ public:
         }
         // Effects of all three kinds, half way through.
         for (int i = 0; i < Game::EffectPool::Capacity; ++i) {
-            game->effectPool->Spawn(20 + i * 14, 300, i % 3);
-            game->effectPool->objects[i].phase = 96;
+            game->effectPool.Spawn(20 + i * 14, 300, i % 3);
+            game->effectPool.objects[i].phase = 96;
         }
         // The held weapon, five attack boxes (before the count reaches its limit) and four missiles.
-        Game::WeaponPool& weapons = *game->player->weapons;
+        Game::WeaponPool& weapons = game->player.weapons;
         for (int i = 0; i < 5; ++i)
-            weapons.Spawn(Game::WeaponAttackBox, &game->dropPool->objects[i * 20]);
+            weapons.Spawn(Game::WeaponAttackBox, &game->dropPool.objects[i * 20]);
         for (int i = 0; i < 4; ++i)
-            weapons.Spawn(Game::WeaponStraight, game->player);
+            weapons.Spawn(Game::WeaponStraight, &game->player);
         for (Game::WeaponObj& w : weapons.objects)
             w.lifetime = 1 << 30;
         Save();
@@ -76,34 +76,34 @@ public:
     void Save()
     {
         for (int i = 0; i < Game::DropPool::Capacity; ++i)
-            drops[i] = game->dropPool->objects[i];
+            drops[i] = game->dropPool.objects[i];
         for (int i = 0; i < Game::EffectPool::Capacity; ++i)
-            effects[i] = game->effectPool->objects[i];
+            effects[i] = game->effectPool.objects[i];
         for (int i = 0; i < Game::WeaponPool::Capacity; ++i)
-            weapons[i] = game->player->weapons->objects[i];
-        activeWeapons = game->player->weapons->activeCount;
+            weapons[i] = game->player.weapons.objects[i];
+        activeWeapons = game->player.weapons.activeCount;
     }
 
     // Back to the crowded state, so that every measured frame is as full as the first.
     void Restore()
     {
         for (int i = 0; i < Game::DropPool::Capacity; ++i)
-            game->dropPool->objects[i] = drops[i];
+            game->dropPool.objects[i] = drops[i];
         for (int i = 0; i < Game::EffectPool::Capacity; ++i)
-            game->effectPool->objects[i] = effects[i];
+            game->effectPool.objects[i] = effects[i];
         for (int i = 0; i < Game::WeaponPool::Capacity; ++i)
-            game->player->weapons->objects[i] = weapons[i];
-        game->player->weapons->activeCount = activeWeapons;
+            game->player.weapons.objects[i] = weapons[i];
+        game->player.weapons.activeCount = activeWeapons;
     }
 
     int Live() const
     {
         int n = 0;
-        for (const Game::DropObj& d : game->dropPool->objects)
+        for (const Game::DropObj& d : game->dropPool.objects)
             n += d.active;
-        for (const Game::EffectObj& e : game->effectPool->objects)
+        for (const Game::EffectObj& e : game->effectPool.objects)
             n += e.active;
-        for (const Game::WeaponObj& w : game->player->weapons->objects)
+        for (const Game::WeaponObj& w : game->player.weapons.objects)
             n += w.active;
         return n;
     }

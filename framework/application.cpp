@@ -34,12 +34,12 @@ void Application::Reset()
 int Application::PreInitLibrary()
 {
     LoadConfig();
-    Platform::ChangeWindowMode(fullScreen ? 0 : 1);
+    Platform::ChangeWindowMode(fullScreen ? Platform::FullScreenMode : Platform::WindowedMode);
     Platform::SetHardwareRendering(hardware);
     Platform::SetVSyncWait(waitVSync);
     screenWidth = smallWindow ? smallWidth : normalWidth;
     screenHeight = smallWindow ? smallHeight : normalHeight;
-    Platform::SetScreenMode(screenWidth, screenHeight, colorBits, 60);
+    Platform::SetScreenMode(screenWidth, screenHeight, colorBits, RefreshRateHz);
     Platform::EnablePlatformLog(log);
     if (!defaultPosition)
         Platform::MoveWindowTo(positionX, positionY);
@@ -56,17 +56,19 @@ int Application::InitLibrary()
     // The frame timer and the input tracker are members, made with the application: nothing to allocate.
     frameTimer = FrameTimer();
     input = InputControl();
-    Platform::SetMidiPlaybackMode(0);
+    Platform::SetMidiPlaybackMode(Platform::MidiThroughSystem);
     Platform::SetMusicVolume(bgmVolume);
     currentScene.reset(firstScene ? firstScene() : nullptr);
-    return 0;
+    return currentScene ? 0 : -1;
 }
 
 bool Application::IsFrameDue()
 {
     FrameTimer& timer = frameTimer;
     const std::int64_t now = Platform::GetTimeMs();
-    // The 31-bit clock wraps after about 24.8 days: start the pacing afresh instead of waiting forever.
+    // The 31-bit clock wraps after about 24.8 days: start the pacing afresh instead of waiting forever
+    // (DIFFERENCES.md D9). A timer that starts at 0 closes its first window at the first frame, so
+    // the FPS figure reads 1 in the first second (DIFFERENCES.md Q4).
     if (now < timer.lastFrame || now < timer.secondStart) {
         timer.lastFrame = now - timer.intervalMs;
         timer.secondStart = now;
@@ -88,7 +90,7 @@ bool Application::IsFrameDue()
 
 // Nothing happens between frames, so rather than waking every millisecond to ask whether the next
 // frame is due, sleep out all but the last two milliseconds of the wait at once; the one-millisecond
-// polls then catch the frame as before.
+// polls then catch the frame as before (DIFFERENCES.md D6).
 void Application::WaitForFrame()
 {
     if (freeRunning)

@@ -9,7 +9,7 @@
 
 namespace Framework {
 
-// Makes a new scene with new (std::nothrow); null when it could not be made.
+// Makes a new scene (with NewScene); null when it could not be made.
 using SceneFactory = SceneBase* (*)();
 
 struct FrameTimer {
@@ -20,6 +20,13 @@ struct FrameTimer {
     std::int64_t secondStart = 0;
     std::int64_t lastFrame = 0;
 };
+
+// Exit statuses after the frame loop: a normal end, or a resource or scene that could not be made.
+constexpr int ExitNormal = 0;
+constexpr int ExitFailure = 1;
+
+// The refresh rate asked of a full-screen display mode.
+constexpr int RefreshRateHz = 60;
 
 // The caption of the window, for the whole run.
 extern const char* const GameTitle;
@@ -76,8 +83,8 @@ public:
     // Makes the scene InitLibrary starts with; the program's entry hands it in (framework/ names no scene).
     SceneFactory firstScene = nullptr;
 
-    // Exit status after the loop: 0, or nonzero once a resource failed to load.
-    int exitStatus = 0;
+    // Exit status after the loop: ExitNormal, or ExitFailure once a resource or a scene could not be made.
+    int exitStatus = ExitNormal;
 
     // Where LoadConfig reads from; empty means Mimi.ini beside the executable. mimi-trace sets it.
     const char* configPathOverride = nullptr;

@@ -49,7 +49,8 @@ bool LoadScrambled(const char* path, ImageSlot* slots, int n, int across, int do
     bytes[0] = 'B';
     bytes[1] = 'M';
     if (Platform::CreateImageDividedFromMemory(bytes.data(), static_cast<int>(bytes.size()), n, across, down,
-                                               cellWidth, cellHeight, handles, 1, 0, 0, 0) != 0)
+                                               cellWidth, cellHeight, handles, Platform::Drawable, Platform::NotMirrored,
+                                               Platform::NoAlphaImage, 0) != 0)
         return false;
     CopyHandles(slots, handles, n);
     return true;
@@ -66,12 +67,12 @@ bool LoadImageSheet(ImageSlot* slots, const char* name, int cellsAcross, int cel
         return false;
     char path[260];
     std::snprintf(path, sizeof path, "%s/%s/%s.bmp", "Resource", "image", name);
-    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(), 0) == 0) {
+    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(), Platform::ForDrawing) == 0) {
         CopyHandles(slots, handles.get(), n);
         return true;
     }
     std::snprintf(path, sizeof path, "%s/%s/%s.img", "Resource", "image", name);
-    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(), 0) == 0) {
+    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(), Platform::ForDrawing) == 0) {
         CopyHandles(slots, handles.get(), n);
         return true;
     }

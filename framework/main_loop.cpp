@@ -8,6 +8,7 @@ int StartUp(SceneFactory firstScene)
 {
     Application& application = Application::GetInstance();
     application.firstScene = firstScene;
+    // The start-up texts and caption are the game's own, word for word (DIFFERENCES.md Q2).
     if (application.PreInitLibrary() != 0) {
         Platform::ShowErrorBox("フレームワークの初期化に失敗しました(PreInitLibrary)", "Init Error");
         return -1;

@@ -1,5 +1,7 @@
 #include "framework/scene_base.h"
 
+#include <cstdio>
+
 #include "framework/application.h"
 #include "platform/platform.h"
 
@@ -16,6 +18,12 @@ SceneBase* SceneBase::Run()
         Draw();
     ++frameCount;
     return next;
+}
+
+void SceneNotMade()
+{
+    std::fputs("mimi: out of memory: cannot make the next scene\n", stderr);
+    app->exitStatus = ExitFailure;
 }
 
 void SceneBase::FadeIn() const

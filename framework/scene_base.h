@@ -1,6 +1,8 @@
 // Base of every screen: Run reads the input, updates, draws and counts one frame.
 #pragma once
 
+#include <new>
+
 namespace Framework {
 
 class SceneBase {
@@ -17,5 +19,20 @@ protected:
     // The fade-in every scene but the loading screen starts its Draw with: black to full in 32 frames.
     void FadeIn() const;
 };
+
+// Says on standard error that the next scene could not be made and sets a failure exit status.
+void SceneNotMade();
+
+// The one way a scene is made: with new (std::nothrow). When memory runs out it reports through
+// SceneNotMade and returns null, which, returned from Update, ends the program at once
+// (DIFFERENCES.md D8).
+template <class S>
+S* NewScene()
+{
+    S* scene = new (std::nothrow) S();
+    if (!scene)
+        SceneNotMade();
+    return scene;
+}
 
 } // namespace Framework

@@ -27,7 +27,7 @@ int LoadSoundResource(const char* name, int kind)
     char path[260];
     std::snprintf(path, sizeof path, "%s/%s/%s", "Resource", "sound", name);
     if (kind == KindEffect) {
-        const int handle = Platform::LoadSound(path, 3, -1);
+        const int handle = Platform::LoadSound(path, EffectBuffers, Platform::NoSharedHandle);
         Platform::SetSoundVolume(app->seVolume, handle);
         return handle;
     }
@@ -63,7 +63,7 @@ int SwitchMusic(SoundSlot* music)
     if (!music || !app->bgm)
         return 0;
     if (music->kind == KindEffect)
-        Platform::StartSound(music->handle, Platform::PlayLoop, 1);
+        Platform::StartSound(music->handle, Platform::PlayLoop, Platform::FromStart);
     else if (music->kind == KindMusic)
         Platform::StartMusic(music->handle, Platform::PlayLoop);
     app->currentMusicHandle = music->handle;
@@ -74,7 +74,7 @@ int SwitchMusic(SoundSlot* music)
 void PlaySoundEffect(const SoundSlot& sound)
 {
     if (app->se)
-        Platform::StartSound(sound.handle, Platform::PlayBack, 1);
+        Platform::StartSound(sound.handle, Platform::PlayBack, Platform::FromStart);
 }
 
 } // namespace Framework

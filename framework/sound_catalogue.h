@@ -17,6 +17,9 @@ struct SoundEntry {
     int kind;
 };
 
+// How many times at once one sound effect can sound; a fourth play restarts the first.
+constexpr int EffectBuffers = 3;
+
 constexpr int MusicCount = 3;
 constexpr int EffectCount = 6;
 constexpr int SoundIndexCount = MusicCount + EffectCount;

@@ -144,12 +144,12 @@ int DropObj::Draw()
     if (attackTimer > 0) {
         // The ring spins one radian a frame.
         Platform::SetBlendMode(Platform::BlendAdd, 192);
-        Platform::DrawImageRotated(cx, cy, scale, facingLeft ? -age : age, circle2[0].handle, 1, 0);
+        Platform::DrawImageRotated(cx, cy, scale, facingLeft ? -age : age, circle2[0].handle, Platform::Transparent, Platform::NotMirrored);
     }
     if (y < 0) {
         // Above the field only a marker at its top edge shows where it is.
         Platform::SetBlendMode(Platform::BlendAlpha, 128);
-        Platform::DrawImageRotated(cx, FieldOffsetY + dropmark[0].height / 2, 1.0, 0.0, dropmark[0].handle, 1, 0);
+        Platform::DrawImageRotated(cx, FieldOffsetY + dropmark[0].height / 2, 1.0, 0.0, dropmark[0].handle, Platform::Transparent, Platform::NotMirrored);
         return 0;
     }
     const int f = (app->frameCount / 8) % 2;
@@ -169,10 +169,10 @@ int DropObj::Draw()
     // Fades in over its first 8 frames (the platform clamps the parameter to 255).
     const std::int64_t fadeIn = std::min<std::int64_t>(32 * static_cast<std::int64_t>(age), INT_MAX);
     Platform::SetBlendMode(Platform::BlendAlpha, grounded ? alpha : static_cast<int>(fadeIn));
-    Platform::DrawImageRotated(cx, cy, scale, angle, mimi[cell].handle, 1, facingLeft);
+    Platform::DrawImageRotated(cx, cy, scale, angle, mimi[cell].handle, Platform::Transparent, facingLeft);
     if (talking && !freeFall) {
         Platform::SetBlendMode(Platform::BlendAlpha, 224);
-        Platform::DrawImageRotated(cx + 16, cy - talk[talkCell].height, 1.0, 0.0, talk[talkCell].handle, 1, 0);
+        Platform::DrawImageRotated(cx + 16, cy - talk[talkCell].height, 1.0, 0.0, talk[talkCell].handle, Platform::Transparent, Platform::NotMirrored);
     }
     return 0;
 }

@@ -68,18 +68,18 @@ int EffectObj::Draw()
     case EffectKnockOut:
         cellIndex = phase / 64 < 3 ? phase / 64 : 3;
         Platform::SetBlendMode(Platform::BlendAdd, 256 - phase);
-        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::star[cellIndex].handle, 0, 0);
+        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::star[cellIndex].handle, Platform::Opaque, Platform::NotMirrored);
         break;
     case EffectBurst:
         cellIndex = 0;
         Platform::SetBlendMode(Platform::BlendAdd, 256 - phase);
-        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::circle[0].handle, 0, 0);
+        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::circle[0].handle, Platform::Opaque, Platform::NotMirrored);
         break;
     case EffectCrash:
         // Stands on the floor: the cell is centred half its height above y.
         cellIndex = phase >= 256 ? 7 : phase / 32;
         Platform::SetBlendMode(Platform::BlendNone, 255);
-        Platform::DrawImageRotated(sx, sy - height / 2, 1.0, 0.0, Framework::bomb2[cellIndex].handle, 1, 0);
+        Platform::DrawImageRotated(sx, sy - height / 2, 1.0, 0.0, Framework::bomb2[cellIndex].handle, Platform::Transparent, Platform::NotMirrored);
         break;
     default:
         break;

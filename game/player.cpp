@@ -19,12 +19,7 @@ const Framework::ButtonRecord& Button(int index)
 
 } // namespace
 
-Player::Player() : weapons(new WeaponPool(this)) {}
-
-Player::~Player()
-{
-    delete weapons;
-}
+Player::Player() : weapons(this) {}
 
 int Player::Init()
 {
@@ -48,7 +43,7 @@ int Player::Init()
         maxSpeedLeft = maxSpeedRight = 1024;
         acceleration = 128;
         maxJumps = 2;
-        weapons->Spawn(WeaponHeld, this);
+        weapons.Spawn(WeaponHeld, this);
     } else {
         width = 88;
         height = 96;
@@ -94,16 +89,16 @@ int Player::Update()
         vx = 0;
     ApplyFloor();
     if (active) {
-        weapons->Update();
+        weapons.Update();
         if (character == 1 && grounded) {
             // One missile a frame; the frame's parity decides when both buttons are pressed.
             const bool oddFrame = app->frameCount % 2 != 0;
             const int first = oddFrame ? Button1 : Button2;
             const int second = oddFrame ? Button2 : Button1;
             if (Button(first).state == Pressed)
-                weapons->Spawn(first == Button1 ? WeaponStraight : WeaponLob, this);
+                weapons.Spawn(first == Button1 ? WeaponStraight : WeaponLob, this);
             else if (Button(second).state == Pressed)
-                weapons->Spawn(second == Button1 ? WeaponStraight : WeaponLob, this);
+                weapons.Spawn(second == Button1 ? WeaponStraight : WeaponLob, this);
         }
     }
     return 0;
@@ -124,7 +119,7 @@ int Player::Draw()
         else
             cell = vy < 0 ? 12 + f % 2 : 14 + f % 2;
         if (active)
-            weapons->Draw();
+            weapons.Draw();
     } else {
         image = sylphie;
         cell = grounded && moving ? f % 4 : 0;
@@ -132,12 +127,12 @@ int Player::Draw()
             cell += 4;
         if (active && (Button(Button1).on || Button(Button2).on))
             cell += 8; // throwing pose
-        weapons->Draw();
+        weapons.Draw();
     }
     cellIndex = cell;
     Platform::SetBlendMode(Platform::BlendNone, 0);
     Platform::DrawImageRotated(PixelOf(x) + FieldOffsetX, FootScreenY(image[cell].height), scale, 0.0,
-                               image[cell].handle, 1, facingLeft);
+                               image[cell].handle, Platform::Transparent, facingLeft);
     return 0;
 }
 
@@ -146,7 +141,7 @@ void Player::Die()
     life = 0;
     active = false;
     moving = false;
-    weapons->Clear();
+    weapons.Clear();
     Framework::StopCurrentMusic();
 }
 

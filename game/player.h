@@ -3,15 +3,13 @@
 #pragma once
 
 #include "game/moving_object.h"
+#include "game/weapon.h"
 
 namespace Game {
-
-class WeaponPool;
 
 class Player : public MovingObject {
 public:
     Player();
-    ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
@@ -24,7 +22,7 @@ public:
 
     int life = 0;
     int character = 0;   // 0: toki, held weapon and double jump; 1: sylphie, thrown missiles
-    WeaponPool* weapons; // owned
+    WeaponPool weapons;
     int acceleration = 0;
     int gravity = 0;
     bool moving = false;

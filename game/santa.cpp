@@ -49,7 +49,7 @@ int Santa::Draw()
     cellIndex = c;
     const Framework::ImageSlot& cell = Framework::kaede[c];
     Platform::DrawImageRotated(PixelOf(x) + FieldOffsetX, FootScreenY(cell.height) + 8 + 2 * SantaBob[k], scale, 0.0,
-                               cell.handle, 1, facingLeft);
+                               cell.handle, Platform::Transparent, facingLeft);
     return 0;
 }
 

@@ -200,7 +200,7 @@ int WeaponObj::Draw()
         Platform::DrawImageRotatedAt(sx, PixelOf(y) - static_cast<int>(cell.height * scale * 0.5) + FieldOffsetY + 32,
                                      static_cast<int>(cell.width * scale) + e,
                                      static_cast<int>(cell.height * scale) + e, scale, angle - QuarterTurn,
-                                     cell.handle, 1, 0);
+                                     cell.handle, Platform::Transparent, Platform::NotMirrored);
         return 0;
     }
     // Whole radians, one step every 4 frames.
@@ -235,7 +235,7 @@ int WeaponObj::Draw()
     cellIndex = cell;
     if (kind == WeaponAttackBox)
         Platform::SetBlendMode(Platform::BlendAdd, 255);
-    Platform::DrawImageRotated(sx, FootScreenY(cellHeight), scale, rotation, image[cell].handle, 1, facingLeft);
+    Platform::DrawImageRotated(sx, FootScreenY(cellHeight), scale, rotation, image[cell].handle, Platform::Transparent, facingLeft);
     if (kind == WeaponAttackBox)
         Platform::SetBlendMode(Platform::BlendNone, 255);
     return 0;

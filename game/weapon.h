@@ -16,6 +16,7 @@ constexpr double GroundSwingEnd = 2.7052625;
 constexpr double AirSwingStep = 0.4;
 constexpr double AirSwingEnd = 6.28318;
 constexpr double SwingReturnStep = 0.2;
+// Written out as the game has them, not pi/4 and pi (DIFFERENCES.md Q5).
 constexpr double QuarterTurn = 0.7853975; // written out, not pi/4
 constexpr double HalfTurn = 3.14159;      // written out, not pi
 

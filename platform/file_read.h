@@ -7,7 +7,8 @@
 
 namespace Platform {
 
-// Limits by kind: far above the game's own files, low enough that a wrong file cannot exhaust memory.
+// Limits by kind: far above the game's own files, low enough that a wrong file cannot exhaust memory
+// (DIFFERENCES.md D13).
 constexpr std::size_t MaxPictureFileBytes = std::size_t(32) << 20;
 constexpr std::size_t MaxSoundFileBytes = std::size_t(32) << 20;
 constexpr std::size_t MaxIniFileBytes = std::size_t(16) << 20;

@@ -6,6 +6,7 @@
 
 namespace Platform {
 
+// Larger sides are refused before decoding (DIFFERENCES.md D2).
 constexpr int MaxImageSide = 8192;
 
 // False for a BMP or PNG whose declared width or height is not within 1..MaxImageSide.

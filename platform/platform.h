@@ -9,6 +9,19 @@ namespace Platform {
 enum BlendMode { BlendNone = 0, BlendAlpha = 1, BlendAdd = 2 };
 enum PlayType { PlayBack = 1, PlayLoop = 3 };
 
+// The flags the operations take as ints, by name.
+enum Transparency { Opaque = 0, Transparent = 1 };  // draws: leave out the transparent colour or not
+enum Mirroring { NotMirrored = 0, Mirrored = 1 };     // rotated draws: flip left to right
+enum RectFill { Outline = 0, Filled = 1 };            // DrawRect
+enum WindowMode { FullScreenMode = 0, WindowedMode = 1 }; // ChangeWindowMode
+constexpr int FromStart = 1;           // StartSound: restart the buffer if it is still sounding
+constexpr int NoSharedHandle = -1;     // LoadSound: a sound of its own
+constexpr int ForDrawing = 0;          // LoadImageDivided: images usable by the hardware drawing path
+constexpr int MidiThroughSystem = 0;   // SetMidiPlaybackMode: the platform's own MIDI player
+// CreateImageDividedFromMemory: drawable images, not mirrored, no separate alpha image.
+constexpr int Drawable = 1;
+constexpr int NoAlphaImage = 0;
+
 // An opaque colour, 0xRRGGBB.
 using Color = std::uint32_t;
 

@@ -88,7 +88,7 @@ void Credit::Draw()
 {
     FadeIn();
     Platform::SetBlendMode(Platform::BlendNone, 0);
-    Platform::DrawImage(app->screenWidth - 512, app->screenHeight - 384, Framework::credit[0].handle, 0);
+    Platform::DrawImage(app->screenWidth - 512, app->screenHeight - 384, Framework::credit[0].handle, Platform::Opaque);
     for (int j = 0; j < CreditLineCount; ++j) {
         if (alpha[j] <= 0)
             continue;

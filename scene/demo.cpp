@@ -1,6 +1,5 @@
 #include "scene/demo.h"
 
-#include <new>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -76,9 +75,9 @@ Framework::SceneBase* Demo::Update()
     StepFade(shown, alpha, CaptionCount);
 
     if (app->input.buttons[Framework::Button1].state == Framework::Pressed)
-        return new (std::nothrow) Title();
+        return Framework::NewScene<Title>();
     if (frameCount > 7920)
-        return new (std::nothrow) Logo();
+        return Framework::NewScene<Logo>();
     return this;
 }
 
@@ -86,7 +85,7 @@ void Demo::Draw()
 {
     FadeIn();
     Platform::SetBlendMode(Platform::BlendNone, 0);
-    Platform::DrawImageStretched(0, 0, app->screenWidth, app->screenHeight, Framework::moon[0].handle, 0);
+    Platform::DrawImageStretched(0, 0, app->screenWidth, app->screenHeight, Framework::moon[0].handle, Platform::Opaque);
     for (int j = 0; j < CaptionCount; ++j) {
         if (alpha[j] <= 0)
             continue;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -22,15 +21,14 @@ namespace Scene {
 
 using Framework::app;
 
+GamePlay::FieldSetter::FieldSetter()
+{
+    Game::SetPlayField(app->smallWindow);
+}
+
 GamePlay::GamePlay()
 {
-    // The field first: every play object reads it.
-    Game::SetPlayField(app->smallWindow);
-    player = new Game::Player();
-    santa = new Game::Santa();
-    dropPool = new Game::DropPool();
-    effectPool = new Game::EffectPool();
-    dropPool->Link(effectPool, player->weapons);
+    dropPool.Link(&effectPool, &player.weapons);
     score = 0;
     hitCount = 0;
     damageCooldown = 0;
@@ -40,69 +38,61 @@ GamePlay::GamePlay()
     Framework::PlaySoundEffect(Framework::bellB);
 }
 
-GamePlay::~GamePlay()
-{
-    delete effectPool;
-    delete dropPool;
-    delete santa;
-    delete player;
-}
-
 Framework::SceneBase* GamePlay::Update()
 {
     if (frameCount == 0) {
-        if (player->character == 0)
+        if (player.character == 0)
             Framework::SwitchMusic(&Framework::jinglebells_l);
-        else if (player->character == 1)
+        else if (player.character == 1)
             Framework::SwitchMusic(&Framework::kiyosi_l);
     }
 
-    player->Update();
-    santa->Update();
+    player.Update();
+    santa.Update();
 
     // Launches come faster every 3 seconds, down to one every 10 frames.
-    if (player->active) {
+    if (player.active) {
         if (frameCount % 180 == 0)
             --spawnInterval;
         if (spawnInterval < 10)
             spawnInterval = 10;
         --spawnCountdown;
         if (frameCount >= 60 && spawnCountdown <= 0) {
-            dropPool->Spawn(*santa); // a full pool launches nothing
+            dropPool.Spawn(santa); // a full pool launches nothing
             spawnCountdown = spawnInterval;
         }
     }
 
-    dropPool->UpdateAll();
-    for (Game::EffectObj& effect : effectPool->objects) {
+    dropPool.UpdateAll();
+    for (Game::EffectObj& effect : effectPool.objects) {
         if (effect.active)
             effect.Update();
     }
-    if (player->active)
-        Game::CheckHits(*player->weapons, *dropPool, *effectPool);
+    if (player.active)
+        Game::CheckHits(player.weapons, dropPool, effectPool);
 
-    if (dropPool->hitsThisFrame != 0) {
+    if (dropPool.hitsThisFrame != 0) {
         Framework::PlaySoundEffect(Framework::coin03);
-        hitCount += dropPool->hitsThisFrame;
-        score += dropPool->scoreThisFrame;
+        hitCount += dropPool.hitsThisFrame;
+        score += dropPool.scoreThisFrame;
     }
 
     // Any number of bursts in one frame cost one life; none while the cooldown runs.
-    if (player->active && dropPool->burstsThisFrame != 0 && damageCooldown <= 0) {
+    if (player.active && dropPool.burstsThisFrame != 0 && damageCooldown <= 0) {
         if (!app->invincibility)
-            --player->life;
+            --player.life;
         damageCooldown = 60;
-        if (player->life <= 0)
-            player->Die();
+        if (player.life <= 0)
+            player.Die();
     }
     damageCooldown = std::max(damageCooldown - 1, 0);
 
-    if (player->active) {
+    if (player.active) {
         playTime = frameCount;
         return this;
     }
     if (app->input.buttons[Framework::Button3].state == Framework::Released)
-        return new (std::nothrow) Title();
+        return Framework::NewScene<Title>();
     return this;
 }
 
@@ -114,11 +104,11 @@ void GamePlay::DrawPanel() const
     Platform::DrawText(x, 60, white, "%5d'%02d\"%02d", playTime / 3600, playTime / 60 % 60, playTime % 60 * 100 / 60);
     Platform::DrawText(x, 150, white, "SCORE");
     Platform::DrawText(x, 170, white, "%11d", score);
-    const std::int64_t launches = std::max(dropPool->launchCount, 1);
+    const std::int64_t launches = std::max(dropPool.launchCount, 1);
     const int hitRate = static_cast<int>(static_cast<std::int64_t>(hitCount) * 100 / launches);
     Platform::DrawText(x, 190, white, "       (%2d%%)", hitRate);
     Platform::DrawText(x, 280, white, "LIFE");
-    Platform::DrawText(x, 300, white, "%11d", player->life);
+    Platform::DrawText(x, 300, white, "%11d", player.life);
 }
 
 void GamePlay::DrawBanners() const
@@ -128,12 +118,13 @@ void GamePlay::DrawBanners() const
     if (frameCount <= 64) {
         // The start banner swells while it fades out.
         Platform::SetBlendMode(Platform::BlendAdd, 255 - 4 * frameCount);
-        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.02 * frameCount, 0.0, Framework::sysmes[0].handle, 0, 0);
-    } else if (!player->active) {
-        // Game over pulses with the scene's clock, not with the moment the game ended.
+        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.02 * frameCount, 0.0, Framework::sysmes[0].handle, Platform::Opaque, Platform::NotMirrored);
+    } else if (!player.active) {
+        // Game over pulses with the scene's clock, not with the moment the game ended; the line under
+        // it keeps the game's own spelling (DIFFERENCES.md Q1).
         Platform::SetBlendMode(Platform::BlendAdd, 255);
         const int m = std::abs(frameCount % 128 - 64);
-        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.01 * m, 0.0, Framework::sysmes[1].handle, 0, 0);
+        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.01 * m, 0.0, Framework::sysmes[1].handle, Platform::Opaque, Platform::NotMirrored);
         Platform::DrawText((w - 256) / 2, h / 2 + 100, Platform::MakeColor(255, 255, 255),
                            "Hit Buttom 3 (C Key) To Title");
     }
@@ -144,7 +135,7 @@ void GamePlay::Draw()
     FadeIn();
     Platform::SetBlendMode(Platform::BlendNone, 0);
     const Framework::ImageSlot& background = app->smallWindow ? Framework::shine_s[0] : Framework::shine[0];
-    Platform::DrawImage(0, 0, background.handle, 1);
+    Platform::DrawImage(0, 0, background.handle, Platform::Transparent);
     Platform::SetBlendMode(Platform::BlendNone, 0);
 
     DrawPanel();
@@ -153,11 +144,11 @@ void GamePlay::Draw()
     // Launch gauge: red the interval, green the frames left until the next launch.
     const int gx = Game::FieldOffsetX;
     const int gy = Game::FieldOffsetY;
-    Platform::DrawRect(gx, gy, gx + spawnInterval, gy + 2, Platform::MakeColor(255, 0, 0), 1);
-    Platform::DrawRect(gx, gy, gx + spawnCountdown, gy + 2, Platform::MakeColor(0, 255, 0), 1);
+    Platform::DrawRect(gx, gy, gx + spawnInterval, gy + 2, Platform::MakeColor(255, 0, 0), Platform::Filled);
+    Platform::DrawRect(gx, gy, gx + spawnCountdown, gy + 2, Platform::MakeColor(0, 255, 0), Platform::Filled);
 
-    santa->Draw();
-    for (Game::DropObj& drop : dropPool->objects) {
+    santa.Draw();
+    for (Game::DropObj& drop : dropPool.objects) {
         if (drop.active)
             drop.Draw();
     }
@@ -166,10 +157,10 @@ void GamePlay::Draw()
 
     // While the cooldown runs the player blinks: 2 frames shown, 2 hidden.
     if (damageCooldown <= 0 || (frameCount / 2) % 2 == 0) {
-        player->Draw();
+        player.Draw();
         Platform::SetBlendMode(Platform::BlendNone, 0);
     }
-    for (Game::EffectObj& effect : effectPool->objects) {
+    for (Game::EffectObj& effect : effectPool.objects) {
         if (effect.active)
             effect.Draw();
     }

@@ -2,28 +2,24 @@
 // start and game-over banners.
 //
 // Starting a game (the title menu does this):
-//     auto* game = new (std::nothrow) Scene::GamePlay();
-//     game->player->character = selection; // 0 or 1
-//     game->player->Init();
+//     auto* game = Framework::NewScene<Scene::GamePlay>();
+//     game->player.character = selection; // 0 or 1
+//     game->player.Init();
 #pragma once
 
 #include <cstdint>
 
 #include "framework/scene_base.h"
-
-namespace Game {
-class Player;
-class Santa;
-class DropPool;
-class EffectPool;
-} // namespace Game
+#include "game/drop.h"
+#include "game/effect.h"
+#include "game/player.h"
+#include "game/santa.h"
 
 namespace Scene {
 
 class GamePlay : public Framework::SceneBase {
 public:
     GamePlay();
-    ~GamePlay() override;
     GamePlay(const GamePlay&) = delete;
     GamePlay& operator=(const GamePlay&) = delete;
 
@@ -37,11 +33,19 @@ public:
     std::int32_t spawnCountdown = 0; // frames until the next launch
     std::int32_t playTime = 0;       // frameCount of the last frame the player was active
 
-    // All owned, made with the scene; nothing is allocated while the game runs.
-    Game::Player* player = nullptr;
-    Game::Santa* santa = nullptr;
-    Game::DropPool* dropPool = nullptr;
-    Game::EffectPool* effectPool = nullptr;
+private:
+    // Sets the play field for the small or the normal screen; made first, since every play object
+    // reads the field as it is made.
+    struct FieldSetter {
+        FieldSetter();
+    } fieldSetter;
+
+public:
+    // Made with the scene, in this order; nothing is allocated while the game runs.
+    Game::Player player;
+    Game::Santa santa;
+    Game::DropPool dropPool;
+    Game::EffectPool effectPool;
 
 private:
     void DrawPanel() const;

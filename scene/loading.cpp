@@ -15,7 +15,7 @@ using Framework::app;
 
 Framework::SceneBase* FirstScene()
 {
-    return new (std::nothrow) LoadResource();
+    return Framework::NewScene<LoadResource>();
 }
 
 Framework::SceneBase* LoadResource::Update()
@@ -45,15 +45,16 @@ Framework::SceneBase* LoadResource::Update()
     }
     // S held when loading ends keeps this screen until the key is up.
     if (app->input.buttons[Framework::Button5].state == Framework::Off)
-        return new (std::nothrow) Logo();
+        return Framework::NewScene<Logo>();
     return this;
 }
 
-// A missing or broken file ends the program after this frame, with a failure status.
+// A missing or broken file ends the program after this frame, with a failure status and the file
+// named on standard error (DIFFERENCES.md D7).
 void LoadResource::Stop()
 {
     app->running = false;
-    app->exitStatus = 1;
+    app->exitStatus = Framework::ExitFailure;
 }
 
 void LoadResource::Draw()

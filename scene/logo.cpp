@@ -1,6 +1,5 @@
 #include "scene/logo.h"
 
-#include <new>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -22,9 +21,9 @@ Logo::Logo()
 Framework::SceneBase* Logo::Update()
 {
     if (app->input.buttons[Framework::Button1].state == Framework::Pressed)
-        return new (std::nothrow) Title();
+        return Framework::NewScene<Title>();
     if (frameCount > 180)
-        return new (std::nothrow) Trailer();
+        return Framework::NewScene<Trailer>();
     return this;
 }
 
@@ -33,8 +32,8 @@ void Logo::Draw()
     FadeIn(); // black to white: the whole screen is white under the fade
     const int w = app->screenWidth;
     const int h = app->screenHeight;
-    Platform::DrawRect(0, 0, w, h, Platform::MakeColor(255, 255, 255), 1);
-    Platform::DrawImage((w - 256) / 2, (h - 256) / 2, Framework::logo[0].handle, 0);
+    Platform::DrawRect(0, 0, w, h, Platform::MakeColor(255, 255, 255), Platform::Filled);
+    Platform::DrawImage((w - 256) / 2, (h - 256) / 2, Framework::logo[0].handle, Platform::Opaque);
 }
 
 } // namespace Scene

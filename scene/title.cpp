@@ -1,6 +1,6 @@
 #include "scene/title.h"
 
-#include <new>
+#include <memory>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -46,28 +46,27 @@ Framework::SceneBase* Title::Update()
     else if (selection >= MenuItemCount)
         selection = 0;
 
-    Framework::SceneBase* next = this;
+    // The scene chosen this frame; the demo below wins over it, and then it never runs
+    // (DIFFERENCES.md Q3).
+    std::unique_ptr<Framework::SceneBase> chosen;
+    bool choiceFailed = false;
     if (IsPressed(Framework::Button1)) {
         Framework::PlaySoundEffect(Framework::keyboardD1);
         if (selection == 2) {
-            next = new (std::nothrow) Credit();
-        } else {
-            auto* game = new (std::nothrow) GamePlay();
-            if (game != nullptr) {
-                game->player->character = selection;
-                game->player->Init();
-            }
-            next = game;
+            chosen.reset(Framework::NewScene<Credit>());
+        } else if (GamePlay* game = Framework::NewScene<GamePlay>()) {
+            game->player.character = selection;
+            game->player.Init();
+            chosen.reset(game);
         }
+        choiceFailed = !chosen;
     }
 
-    // The demo wins over a choice made in the same frame; that scene never runs.
-    if (IsPressed(Framework::Button5) || frameCount > 3600) {
-        if (next != this)
-            delete next;
-        return new (std::nothrow) Demo();
-    }
-    return next;
+    if (IsPressed(Framework::Button5) || frameCount > 3600)
+        return Framework::NewScene<Demo>();
+    if (choiceFailed)
+        return nullptr;
+    return chosen ? chosen.release() : this;
 }
 
 void Title::Draw()
@@ -76,17 +75,17 @@ void Title::Draw()
     const int w = app->screenWidth;
     const int h = app->screenHeight;
     Platform::SetBlendMode(Platform::BlendNone, 0);
-    Platform::DrawImageStretched(0, 0, w, h, Framework::title[0].handle, 0);
+    Platform::DrawImageStretched(0, 0, w, h, Framework::title[0].handle, Platform::Opaque);
     for (int i = 0; i < MenuItemCount; ++i) {
         const int x = w - Framework::menu[i].width;
         const int y = h - 160 + 40 * i + (app->smallWindow ? 40 : 0);
         if (i == selection) {
             Platform::SetBlendMode(Platform::BlendNone, 0);
-            Platform::DrawImage(x, y, Framework::menu[i].handle, 1);
+            Platform::DrawImage(x, y, Framework::menu[i].handle, Platform::Transparent);
         } else {
             // The others at a quarter, pushed 32 px right so their ends fall off the screen.
             Platform::SetBlendMode(Platform::BlendAlpha, 64);
-            Platform::DrawImage(x + 32, y, Framework::menu[i].handle, 1);
+            Platform::DrawImage(x + 32, y, Framework::menu[i].handle, Platform::Transparent);
         }
     }
 }

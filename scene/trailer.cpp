@@ -1,6 +1,5 @@
 #include "scene/trailer.h"
 
-#include <new>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
@@ -30,7 +29,7 @@ const char* const TrailerLines[TrailerLineCount] = {
 Framework::SceneBase* Trailer::Update()
 {
     if (frameCount > 300 || app->input.buttons[Framework::Button1].state == Framework::Pressed)
-        return new (std::nothrow) Title();
+        return Framework::NewScene<Title>();
     return this;
 }
 
@@ -40,7 +39,7 @@ void Trailer::Draw()
     FadeIn();
     const int w = app->screenWidth;
     const int h = app->screenHeight;
-    Platform::DrawImageStretched(0, 0, w, h, Framework::moon[0].handle, 0);
+    Platform::DrawImageStretched(0, 0, w, h, Framework::moon[0].handle, Platform::Opaque);
     const int x0 = app->smallWindow ? 10 : 30;
     const int y0 = app->smallWindow ? 40 : 60;
     for (int i = 0; i < TrailerLineCount; ++i)

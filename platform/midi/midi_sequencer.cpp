@@ -13,7 +13,8 @@ MidiSequencer::MidiSequencer(const MidiSong& song_, int sampleRate_, bool loops_
 std::uint32_t MidiSequencer::FrameOf(double seconds) const
 {
     const double frame = seconds * sampleRate + 0.5;
-    // A hostile file can place its end days away: past the counter's range is "never".
+    // A hostile file can place its end days away: past the counter's range is "never"
+    // (DIFFERENCES.md D12).
     if (!(frame < 4294967295.0))
         return 0xFFFFFFFFu;
     return frame > 0.0 ? std::uint32_t(frame) : 0;

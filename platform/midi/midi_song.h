@@ -27,7 +27,7 @@ struct MidiSong {
 };
 
 // True for a Standard MIDI File whose header chunk and every track chunk it announces lie wholly in the
-// file. Cheap: nothing is decoded.
+// file. Cheap: nothing is decoded. A cut file is refused, not played in part (DIFFERENCES.md D3).
 bool MidiFileComplete(const unsigned char* bytes, std::size_t size);
 
 // Reads format 0 or 1 with ticks per quarter note. Meta events other than tempo, and system exclusive

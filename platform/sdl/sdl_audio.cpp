@@ -1,5 +1,5 @@
-// Sound effects on SDL2_mixer channels; music through our own small MIDI sequencer feeding
-// FluidSynth from SDL2_mixer's music hook.
+// Sound effects on SDL2_mixer channels; music through our own MIDI sequencer (platform/midi) feeding
+// FluidSynth from SDL2_mixer's music hook (DIFFERENCES.md D4 for the pause, D14 for the loop).
 //
 // Why not Mix_PlayMusic for MIDI: its player reports a piece as playing for about three seconds
 // after the end-of-track (it waits for the last voices to die away), so every loop of the music
@@ -13,11 +13,12 @@
 #include "platform/midi/midi_sequencer.h"
 #include "platform/midi/midi_song.h"
 #include "platform/platform.h"
+#include "platform/sdl/music_synth.h"
+#include "platform/sdl/sdl_holders.h"
 #include "platform/wav_decode.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
@@ -38,61 +39,8 @@ namespace {
 constexpr int MixerFrequency = 44100;
 constexpr int MixerChunk = 1024;
 constexpr int MixerChannels = 32;
-constexpr const char* DebianSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-// Frames rendered per FluidSynth call; the hook's buffer is cut into pieces of this size.
-constexpr int RenderFrames = 512;
-constexpr double MusicGain = 0.45;
-
-// SDL_SOUNDFONTS is a list separated by ';' (SDL2_mixer's convention); we also accept ':'.
-std::vector<std::string> SoundFontPaths()
-{
-    std::vector<std::string> paths;
-    if (const char* env = SDL_getenv("SDL_SOUNDFONTS"); env && *env) {
-        std::string list = env;
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            std::size_t stop = list.find_first_of(";:", start);
-            if (stop == std::string::npos) stop = list.size();
-            if (stop > start) paths.push_back(list.substr(start, stop - start));
-            start = stop + 1;
-        }
-    } else {
-        paths.push_back(DebianSoundFont);
-    }
-    return paths;
-}
-
-void QuietFluidLog(int, const char*, void*) {}
-
-// What the sequencer plays goes to FluidSynth.
-class FluidSink : public MidiSink {
-public:
-    explicit FluidSink(fluid_synth_t* synth_) : synth(synth_) {}
-
-    void Send(const MidiEvent& e) override
-    {
-        const int channel = e.status & 0x0F;
-        switch (e.status & 0xF0) {
-        case 0x80: fluid_synth_noteoff(synth, channel, e.data1); break;
-        case 0x90:
-            if (e.data2)
-                fluid_synth_noteon(synth, channel, e.data1, e.data2);
-            else
-                fluid_synth_noteoff(synth, channel, e.data1);
-            break;
-        case 0xA0: fluid_synth_key_pressure(synth, channel, e.data1, e.data2); break;
-        case 0xB0: fluid_synth_cc(synth, channel, e.data1, e.data2); break;
-        case 0xC0: fluid_synth_program_change(synth, channel, e.data1); break;
-        case 0xD0: fluid_synth_channel_pressure(synth, channel, e.data1); break;
-        case 0xE0: fluid_synth_pitch_bend(synth, channel, e.data1 | e.data2 << 7); break;
-        default: break;
-        }
-    }
-    void EndOfPiece() override { fluid_synth_all_notes_off(synth, -1); }
-
-private:
-    fluid_synth_t* synth;
-};
+// The hook's buffer is cut into pieces of this size.
+constexpr int RenderFrames = MusicSynth::RenderFrames;
 
 } // namespace
 
@@ -125,10 +73,9 @@ struct SdlAudio::Impl {
     int musicVolume = MIX_MAX_VOLUME;
     bool silentMusicSaid = false;
 
-    // FluidSynth, made on the first piece of music.
+    // The synthesiser, made on the first piece of music.
     bool synthTried = false;
-    fluid_settings_t* settings = nullptr;
-    fluid_synth_t* synth = nullptr;
+    MusicSynth synth;
     std::vector<std::int16_t> renderBuffer;
 
     // Requests from the game's thread to the audio thread. The sequencer's state below them is
@@ -155,35 +102,9 @@ struct SdlAudio::Impl {
 
 bool SdlAudio::Impl::MakeSynth()
 {
-    if (synthTried) return synth != nullptr;
+    if (synthTried) return synth.IsOpen();
     synthTried = true;
-    if (!open) return false;
-    fluid_set_log_function(FLUID_WARN, QuietFluidLog, nullptr);
-    fluid_set_log_function(FLUID_INFO, QuietFluidLog, nullptr);
-    fluid_set_log_function(FLUID_DBG, QuietFluidLog, nullptr);
-    settings = new_fluid_settings();
-    if (!settings) return false;
-    fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setint(settings, "synth.cpu-cores", 1);
-    // FluidSynth's default gain (0.2) leaves General MIDI pieces far quieter than the effects.
-    fluid_settings_setnum(settings, "synth.gain", MusicGain);
-    synth = new_fluid_synth(settings);
-    int loaded = 0;
-    if (synth) {
-        for (const std::string& path : SoundFontPaths()) {
-            if (SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb")) {
-                SDL_RWclose(probe);
-                if (fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) ++loaded;
-            }
-        }
-    }
-    if (loaded == 0) {
-        if (synth) delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
-        synth = nullptr;
-        settings = nullptr;
-        return false;
-    }
+    if (!open || !synth.Open(sampleRate)) return false;
     renderBuffer.assign(std::size_t(RenderFrames) * 2, 0);
     Mix_HookMusic(&Impl::Hook, this);
     hooked = true;
@@ -199,10 +120,10 @@ void SdlAudio::Impl::Render(Uint8* stream, int len)
     }
     const int asked = request.exchange(NoRequest);
     if (asked == HaltRequest) {
-        fluid_synth_all_notes_off(synth, -1); // let the last notes ring out
+        synth.ReleaseAll(); // let the last notes ring out
         sequencer = MidiSequencer();
     } else if (asked != NoRequest) {
-        fluid_synth_system_reset(synth);
+        synth.Reset();
         sequencer = MidiSequencer();
         if (asked >= 0 && asked < MaxMusic && musics[asked].sequenced)
             sequencer = MidiSequencer(musics[asked].song, sampleRate, requestLoops.load() != 0);
@@ -210,14 +131,13 @@ void SdlAudio::Impl::Render(Uint8* stream, int len)
     int frames = len / (outChannels * 2);
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     const int volume = hookVolume.load();
-    if (!sequencer.Playing() && fluid_synth_get_active_voice_count(synth) == 0) {
+    if (!sequencer.Playing() && !synth.Sounding()) {
         std::memset(stream, 0, std::size_t(len));
         return;
     }
-    FluidSink sink(synth);
     while (frames > 0) {
-        const int step = sequencer.Advance(std::min(frames, RenderFrames), sink);
-        fluid_synth_write_s16(synth, step, renderBuffer.data(), 0, 2, renderBuffer.data(), 1, 2);
+        const int step = sequencer.Advance(std::min(frames, RenderFrames), synth.Sink());
+        synth.Render(renderBuffer.data(), step);
         for (int i = 0; i < step; ++i) {
             const int left = renderBuffer[2 * i] * volume / MIX_MAX_VOLUME;
             const int right = renderBuffer[2 * i + 1] * volume / MIX_MAX_VOLUME;
@@ -290,10 +210,7 @@ void SdlAudio::Close()
     for (auto& music : impl->musics) music = Impl::Music{};
     impl->musicCount = 0;
     impl->sequencer = MidiSequencer();
-    if (impl->synth) delete_fluid_synth(impl->synth);
-    if (impl->settings) delete_fluid_settings(impl->settings);
-    impl->synth = nullptr;
-    impl->settings = nullptr;
+    impl->synth.Close();
     impl->synthTried = false;
     Mix_CloseAudio();
     if (impl->mixerInitDone) Mix_Quit();
@@ -310,7 +227,7 @@ int SdlAudio::LoadSound(const char* path, int buffers)
     Impl::Sound sound;
     sound.buffers = std::clamp(buffers, 1, 16);
     if (impl->open) {
-        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound
+        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound (DIFFERENCES.md D3)
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
         sound.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // the chunk keeps its own copy of the samples
         if (!sound.chunk) return -1;

@@ -1,19 +1,20 @@
-// The real backend: an SDL2 window and renderer, image sheets as textures, text through SDL2_ttf,
-// keyboard and the first game controller, sound through SdlAudio.
+// The real backend: the platform operations on SDL2, each handed to the part that does that job:
+// SdlWindow (window, canvas and events), SdlImages (pictures and drawing), SdlText, SdlInput and
+// SdlAudio (effects and music). Here: the order of start and end, the log, the clock and chance.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <random>
-#include <string>
-#include <vector>
 
 #include <SDL.h>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_images.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace Platform {
 
@@ -28,7 +29,7 @@ public:
     // no controllers). The caller keeps the surface; EndPlatform releases everything else.
     int InitForSurface(SDL_Surface* target);
     // The game's window, once InitPlatform has opened it.
-    SDL_Window* Window() const { return window; }
+    SDL_Window* Window() const { return window.Window(); }
     // How many strings the text cache has rasterised so far.
     int TextRasterCount() const { return text.RasterCount(); }
 
@@ -84,68 +85,17 @@ public:
     void SetMusicVolume(int volume) override;
 
 private:
-    // One loaded picture. `keyed` has the transparent colour cut out (alpha 0); `opaque` draws every
-    // pixel. When the sheet holds no pixel of the key colour both point to the same texture.
-    struct Sheet {
-        SDL_Texture* opaque = nullptr;
-        SDL_Texture* keyed = nullptr;
-        bool keyedHasAlpha = false; // any pixel of `keyed` less than opaque: it must be blended
-    };
-    struct Cell {
-        int sheet;
-        int x, y, w, h;
-    };
-
-    bool VideoDriverAllowed() const;
-    int CreateWindowAndRenderer();
-    void ApplyFullScreen();
-    void ShowCanvas();
-    void HandleEvent(const SDL_Event& event);
     void ReleaseAll();
 
-    int LoadSheet(const void* bytes, std::size_t size, const char* what, int cellCount, int across, int down, int cellWidth,
-                  int cellHeight, int* handles);
-    const Cell* FindCell(int image) const;
-    SDL_Texture* PrepareTexture(const Cell& cell, int transparent);
-    void DrawCell(const Cell& cell, int transparent, double x, double y, double w, double h, double angleRad,
-                  double pivotX, double pivotY, int mirror);
-
-    // Settings given before InitPlatform.
-    std::string title = "Mimi";
-    bool windowed = true;
-    bool hardware = true;
-    bool vsync = true;
-    int screenWidth = 800;
-    int screenHeight = 600;
     bool logEnabled = false;
-    bool positionGiven = false;
-    int positionX = 0;
-    int positionY = 0;
-    int displayIndex = 0;
-
-    // Running state.
-    bool sdlStarted = false;
-    bool surfaceMode = false;
-    bool audioOpen = false;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    // The game draws into this screen-sized texture; PresentFrame scales it into the window.
-    SDL_Texture* canvas = nullptr;
-    bool canvasNearest = true;
-    bool focused = true;
-    bool minimised = false;
-    bool quitRequested = false;
     std::FILE* logFile = nullptr;
+    bool sdlStarted = false;
+    bool audioOpen = false;
 
-    // Drawing state, global across frames.
-    std::uint8_t brightR = 255, brightG = 255, brightB = 255;
-    int blendMode = BlendNone;
-    std::uint8_t blendParam = 255;
-    std::uint8_t keyR = 255, keyG = 0, keyB = 255;
-
-    std::vector<Sheet> sheets;
-    std::vector<Cell> cells;
-
+    // Released in this order (the reverse of declaration): sound, input, text and pictures before the
+    // renderer they were made for.
+    SdlWindow window;
+    SdlImages images;
     SdlText text;
     SdlInput input;
     SdlAudio audio;

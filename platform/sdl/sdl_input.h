@@ -20,6 +20,7 @@ public:
 
     // Bits 0..3 Down, Left, Right, Up; bits 4..11 buttons 1..8. `which`: 4096 keyboard, 1 first pad.
     // A key or pad button that went down and up again since the last read still counts as down
+    // (DIFFERENCES.md D11)
     // for this read, so a quick tap between two frames is never lost.
     int Read(int which);
     // `key` in DirectInput scan-code numbering (1 = Escape).

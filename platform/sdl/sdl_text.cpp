@@ -86,7 +86,7 @@ bool SdlText::Open(SDL_Renderer* target)
     if (strcasecmp(file.family.c_str(), "IPAGothic") != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "IPAGothic not found, using %s", file.family.c_str());
     // SDL_ttf sizes at 72 dpi, so 16 points is 16 pixels.
-    font = TTF_OpenFontIndex(file.path.c_str(), TextLineHeight, file.index);
+    font.reset(TTF_OpenFontIndex(file.path.c_str(), TextLineHeight, file.index));
     if (!font) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot open font %s: %s", file.path.c_str(), TTF_GetError());
         return false;
@@ -94,22 +94,17 @@ bool SdlText::Open(SDL_Renderer* target)
     fontPath = file.path;
     fontFamily = file.family;
     SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Font %s (%s), height %d, ascent %d", file.family.c_str(),
-                   file.path.c_str(), TTF_FontHeight(font), TTF_FontAscent(font));
+                   file.path.c_str(), TTF_FontHeight(font.get()), TTF_FontAscent(font.get()));
     return true;
 }
 
 void SdlText::Close()
 {
-    for (Entry& e : entries) {
-        if (e.texture)
-            SDL_DestroyTexture(e.texture);
+    for (Entry& e : entries)
         e = Entry{};
-    }
     index.clear();
     DropGlyphs();
-    if (font)
-        TTF_CloseFont(font);
-    font = nullptr;
+    font.reset();
     fontPath.clear();
     fontFamily.clear();
     if (ttfStarted)
@@ -118,13 +113,7 @@ void SdlText::Close()
     renderer = nullptr;
 }
 
-void SdlText::DropGlyphs()
-{
-    for (auto& [ch, glyph] : glyphs)
-        if (glyph.surface)
-            SDL_FreeSurface(glyph.surface);
-    glyphs.clear();
-}
+void SdlText::DropGlyphs() { glyphs.clear(); }
 
 void SdlText::Draw(int x, int y, SDL_Color colour, SDL_BlendMode mode, std::uint8_t alpha, const char* utf8)
 {
@@ -133,11 +122,12 @@ void SdlText::Draw(int x, int y, SDL_Color colour, SDL_BlendMode mode, std::uint
     Entry& entry = Lookup(utf8);
     if (!entry.texture)
         return;
-    SDL_SetTextureColorMod(entry.texture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(entry.texture, alpha);
-    SDL_SetTextureBlendMode(entry.texture, mode);
+    SDL_Texture* texture = entry.texture.get();
+    SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_SetTextureBlendMode(texture, mode);
     SDL_Rect dst{x, y, entry.width, entry.height};
-    SDL_RenderCopy(renderer, entry.texture, nullptr, &dst);
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
 }
 
 SdlText::Entry& SdlText::Lookup(std::string_view text)
@@ -160,9 +150,7 @@ SdlText::Entry& SdlText::Lookup(std::string_view text)
     Entry& entry = entries[victim];
     if (entry.used) {
         index.erase(std::string_view(entry.text));
-        if (entry.texture)
-            SDL_DestroyTexture(entry.texture);
-        entry.texture = nullptr;
+        entry.texture.reset();
     }
     entry.text.assign(text);
     entry.used = true;
@@ -179,22 +167,19 @@ const SdlText::Glyph& SdlText::GlyphFor(char32_t ch)
     Glyph glyph;
     GlyphImage& image = glyph.image;
     int advance = 0;
-    glyph.provided = font && TTF_GlyphIsProvided32(font, ch) &&
-                     TTF_GlyphMetrics32(font, ch, nullptr, nullptr, nullptr, nullptr, &advance) == 0;
+    glyph.provided = font && TTF_GlyphIsProvided32(font.get(), ch) &&
+                     TTF_GlyphMetrics32(font.get(), ch, nullptr, nullptr, nullptr, nullptr, &advance) == 0;
     if (glyph.provided) {
         image.cell = advance > TextHalfCell ? TextFullCell : TextHalfCell;
         // Centres a glyph whose advance is narrower than its cell.
         image.offset = advance < image.cell ? (image.cell - advance) / 2 : 0;
         if (ch != ' ' && ch != 0x3000) {
-            SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, ch, SDL_Color{255, 255, 255, 255});
-            if (rendered && rendered->format->format != SDL_PIXELFORMAT_ARGB8888) {
-                SDL_Surface* converted = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-                SDL_FreeSurface(rendered);
-                rendered = converted;
-            }
-            glyph.surface = rendered;
+            SurfacePtr rendered(TTF_RenderGlyph32_Blended(font.get(), ch, SDL_Color{255, 255, 255, 255}));
+            if (rendered && rendered->format->format != SDL_PIXELFORMAT_ARGB8888)
+                rendered.reset(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+            glyph.surface = std::move(rendered);
         }
-        if (SDL_Surface* s = glyph.surface) {
+        if (SDL_Surface* s = glyph.surface.get()) {
             image.height = image.rows = s->h;
             image.width = s->w;
             image.ink = {static_cast<std::uint8_t*>(s->pixels) + AlphaByte, s->pitch, 4};
@@ -202,13 +187,13 @@ const SdlText::Glyph& SdlText::GlyphFor(char32_t ch)
     } else {
         image.cell = WideByDefault(ch) ? TextFullCell : TextHalfCell;
     }
-    return glyphs.emplace(ch, glyph).first->second;
+    return glyphs.emplace(ch, std::move(glyph)).first->second;
 }
 
 void SdlText::Rasterise(Entry& entry)
 {
     ++rasterCount;
-    entry.texture = nullptr;
+    entry.texture.reset();
     entry.width = entry.height = 0;
     if (glyphs.size() > GlyphLimit)
         DropGlyphs();
@@ -217,15 +202,14 @@ void SdlText::Rasterise(Entry& entry)
     const TextExtent extent = MeasureText(entry.text, glyphOf);
     if (extent.width == 0)
         return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, extent.width, extent.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, extent.width, extent.height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface)
         return;
     // White everywhere, coverage in alpha.
-    SDL_FillRect(surface, nullptr, 0x00FFFFFF);
+    SDL_FillRect(surface.get(), nullptr, 0x00FFFFFF);
     ComposeText(entry.text, glyphOf, extent,
                 CoveragePlane{static_cast<std::uint8_t*>(surface->pixels) + AlphaByte, surface->pitch, 4});
-    entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
+    entry.texture.reset(SDL_CreateTextureFromSurface(renderer, surface.get()));
     if (entry.texture) {
         entry.width = extent.width;
         entry.height = extent.height;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/sdl/sdl_holders.h"
 #include "platform/text_grid.h"
 
 namespace Platform {
@@ -20,7 +22,7 @@ public:
     static constexpr int CacheSize = 256;
 
     struct Glyph {
-        SDL_Surface* surface = nullptr; // white, alpha = coverage; null for a blank or missing glyph
+        SurfacePtr surface;             // white, alpha = coverage; null for a blank or missing glyph
         GlyphImage image;               // the surface's alpha as the text grid reads it
         bool provided = false;          // the font has this character
     };
@@ -49,7 +51,7 @@ public:
 private:
     struct Entry {
         std::string text;
-        SDL_Texture* texture = nullptr;
+        TexturePtr texture;
         int width = 0;
         int height = 0;
         std::uint64_t lastUse = 0;
@@ -60,7 +62,10 @@ private:
     void DropGlyphs();
 
     SDL_Renderer* renderer = nullptr;
-    TTF_Font* font = nullptr;
+    struct FontCloser {
+        void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+    };
+    std::unique_ptr<TTF_Font, FontCloser> font;
     std::string fontPath;
     std::string fontFamily;
     bool ttfStarted = false;

@@ -2,6 +2,9 @@
 // and the pause while the window is in the background.
 #include "sdl_fixture.h"
 
+#include <SDL_mixer.h>
+
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -165,4 +168,60 @@ TEST_F(Window, BackgroundPausesUntilFocusOrQuit)
     }
 }
 
+// The sound stands still with the game in the background and goes on where it was when the window is
+// back in front.
+TEST_F(Window, BackgroundPausesTheSoundToo)
+{
+    Start();
+    const int effect = backend.LoadSound("Resource/sound/coin03.wav", 3, -1);
+    ASSERT_GE(effect, 0) << "run in the build folder";
+    backend.StartSound(effect, Platform::PlayLoop, 1);
+    ASSERT_EQ(Mix_Playing(-1), 1);
+    ASSERT_EQ(Mix_Paused(-1), 0);
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&lost);
+    std::atomic<int> pausedMeanwhile{-1};
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pausedMeanwhile = Mix_Paused(-1);
+        SDL_Event gained = lost;
+        gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        SDL_PushEvent(&gained);
+    });
+    for (int pumps = 0; pumps < 5 && pausedMeanwhile < 0; ++pumps)
+        backend.PumpMessages();
+    later.join();
+    EXPECT_EQ(pausedMeanwhile.load(), 1) << "the effect held while in the background";
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "and going on afterwards";
+}
+
+// F11, or Enter with Alt, switches between the window and full screen; the game never sees those keys.
+TEST_F(Window, F11AndAltEnterToggleFullScreen)
+{
+    Start();
+    auto press = [](SDL_Scancode key, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    };
+    auto fullScreen = [&] { return (SDL_GetWindowFlags(backend.Window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+    ASSERT_FALSE(fullScreen());
+    press(SDL_SCANCODE_F11, KMOD_NONE);
+    backend.PumpMessages();
+    EXPECT_TRUE(fullScreen());
+    press(SDL_SCANCODE_RETURN, KMOD_LALT);
+    backend.PumpMessages();
+    EXPECT_FALSE(fullScreen());
+    press(SDL_SCANCODE_RETURN, KMOD_NONE); // Enter alone is only a key
+    backend.PumpMessages();
+    EXPECT_FALSE(fullScreen());
+    EXPECT_EQ(backend.ReadPadInput(Platform::PadKeyboardAndFirstPad), 0);
+}
+
 } // namespace
+

@@ -142,3 +142,39 @@ TEST(FrameStep, EndsOnceAndStaysEnded)
     EXPECT_EQ(Framework::ShutDown(), 0);
     EXPECT_EQ(record.Trace(), trace + "EndPlatform\n");
 }
+
+namespace {
+class NoDisplay : public Platform::RecordBackend {
+public:
+    using RecordBackend::RecordBackend;
+    int InitPlatform() override
+    {
+        RecordBackend::InitPlatform();
+        return -1;
+    }
+};
+} // namespace
+
+// A platform that does not start: the message box with the game's own start-up text (kept word for
+// word), exit status -1, no frame and no shut-down.
+TEST(FrameLoop, APlatformThatDoesNotStartEndsWithInitError)
+{
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* trace = open_memstream(&data, &size);
+    {
+        NoDisplay backend(trace, 1);
+        Platform::InstallBackend(&backend);
+        app->Reset();
+        app->configPathOverride = "";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Framework::WinMain(Scene::FirstScene), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Init Error: DirectXの初期化に失敗しました\n");
+        app->Reset();
+        Platform::InstallBackend(nullptr);
+    }
+    std::fclose(trace);
+    const std::string lines(data, size);
+    std::free(data);
+    EXPECT_TRUE(lines.ends_with("SelectGraphicsDevice 0\nInitPlatform 0\n")) << lines;
+}

@@ -343,7 +343,7 @@ TEST(TitleScene, ChoiceStartsTheChosenScene)
         } else {
             auto* game = dynamic_cast<Scene::GamePlay*>(next);
             ASSERT_NE(game, nullptr) << c.bits;
-            EXPECT_EQ(game->player->character, c.character) << c.bits;
+            EXPECT_EQ(game->player.character, c.character) << c.bits;
         }
     }
 }

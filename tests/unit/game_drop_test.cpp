@@ -17,7 +17,7 @@ protected:
     {
         PlayTest::SetUp();
         drops = std::make_unique<Game::DropPool>();
-        drops->Link(&effects, player.weapons);
+        drops->Link(&effects, &player.weapons);
     }
 
     // A drop sinking slowly at 300 px, as after the start of its slow descent.
@@ -157,7 +157,7 @@ TEST_F(DropTest, RandomActionsAndValues)
         {false, {3}, 300, 100, 101, 50 + 32, false, 0, 0},
     };
     for (const Case& c : cases) {
-        player.weapons->Clear();
+        player.weapons.Clear();
         DropObj& d = Sinking(c.talking);
         d.y = c.yPixel << 8;
         backend->answers.assign(c.answers.begin(), c.answers.end());
@@ -169,7 +169,7 @@ TEST_F(DropTest, RandomActionsAndValues)
         EXPECT_EQ(d.vy, c.vy) << "r " << c.answers[0];
         EXPECT_EQ(d.freeFall, c.freeFall) << "r " << c.answers[0];
         EXPECT_EQ(d.attackTimer, c.attackTimer) << "r " << c.answers[0];
-        EXPECT_EQ(player.weapons->objects[0].active, c.attackBoxes == 1) << "r " << c.answers[0];
+        EXPECT_EQ(player.weapons.objects[0].active, c.attackBoxes == 1) << "r " << c.answers[0];
     }
 }
 
@@ -184,13 +184,13 @@ TEST_F(DropTest, LetGoRaisesTheFallLimitFivefold)
 TEST_F(DropTest, AttackFreezesForItsTimerEvenWhenNoBoxFits)
 {
     for (int i = 0; i < 5; ++i)
-        player.weapons->Spawn(Game::WeaponLob, &player); // the pool at its limit
+        player.weapons.Spawn(Game::WeaponLob, &player); // the pool at its limit
     DropObj& d = Sinking(false);
     backend->answers = {2};
     d.Update();
     EXPECT_EQ(d.attackTimer, 31);
     EXPECT_EQ(d.value, 150);
-    EXPECT_FALSE(player.weapons->objects[5].active);
+    EXPECT_FALSE(player.weapons.objects[5].active);
     const std::int32_t x = d.x, y = d.y;
     backend->draws.clear();
     for (int frame = 1; frame <= 31; ++frame)

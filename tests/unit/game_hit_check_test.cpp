@@ -78,7 +78,7 @@ protected:
     {
         PlayTest::SetUp();
         drops = std::make_unique<Game::DropPool>();
-        drops->Link(&effects, player.weapons);
+        drops->Link(&effects, &player.weapons);
     }
 
     // A drop at rest with its foot at (x, y) px.
@@ -95,9 +95,9 @@ protected:
     // A weapon with its hit box centred on (x, y) px.
     Game::WeaponObj& WeaponAt(int kind, int x, int y)
     {
-        player.weapons->Spawn(kind, &player);
+        player.weapons.Spawn(kind, &player);
         Game::WeaponObj* last = nullptr;
-        for (Game::WeaponObj& w : player.weapons->objects) {
+        for (Game::WeaponObj& w : player.weapons.objects) {
             if (w.active)
                 last = &w;
         }
@@ -121,16 +121,16 @@ TEST_F(HitTest, ThrownWeaponTakesSeveralDropsAndIsRemovedOnce)
     DropAt(9, 110, 110, 200);
     DropAt(10, 140, 110, 100); // box 125..155: just clear of the weapon's 88..112
     drops->hitsThisFrame = 1;  // knock-outs add to what is already counted
-    Game::CheckHits(*player.weapons, *drops, effects);
+    Game::CheckHits(player.weapons, *drops, effects);
     EXPECT_EQ(drops->hitsThisFrame, 4);
     EXPECT_EQ(drops->scoreThisFrame, 550);
     EXPECT_FALSE(drops->objects[3].active);
     EXPECT_FALSE(drops->objects[4].active);
     EXPECT_FALSE(drops->objects[9].active);
     EXPECT_TRUE(drops->objects[10].active);
-    EXPECT_FALSE(player.weapons->objects[0].active);
-    EXPECT_TRUE(player.weapons->objects[1].active);
-    EXPECT_EQ(player.weapons->activeCount, 1);
+    EXPECT_FALSE(player.weapons.objects[0].active);
+    EXPECT_TRUE(player.weapons.objects[1].active);
+    EXPECT_EQ(player.weapons.activeCount, 1);
     // A star flies up from each drop's place.
     ASSERT_TRUE(effects.objects[2].active);
     EXPECT_EQ(effects.objects[0].x, 90 << 8);
@@ -146,10 +146,10 @@ TEST_F(HitTest, DropCountsOnceAndPiercingWeaponsStay)
     WeaponAt(Game::WeaponAttackBox, 100, 100);
     WeaponAt(Game::WeaponStraight, 100, 100);
     DropAt(0, 100, 110, 100);
-    Game::CheckHits(*player.weapons, *drops, effects);
+    Game::CheckHits(player.weapons, *drops, effects);
     EXPECT_EQ(drops->hitsThisFrame, 1);
-    EXPECT_TRUE(player.weapons->objects[0].active) << "attack boxes pierce";
-    EXPECT_TRUE(player.weapons->objects[1].active);
+    EXPECT_TRUE(player.weapons.objects[0].active) << "attack boxes pierce";
+    EXPECT_TRUE(player.weapons.objects[1].active);
 }
 
 TEST_F(HitTest, FullEffectPoolStillScores)
@@ -158,7 +158,7 @@ TEST_F(HitTest, FullEffectPoolStillScores)
         effects.Spawn(0, 0, Game::EffectCrash);
     WeaponAt(Game::WeaponLob, 100, 100);
     DropAt(0, 100, 110, 300);
-    Game::CheckHits(*player.weapons, *drops, effects);
+    Game::CheckHits(player.weapons, *drops, effects);
     EXPECT_EQ(drops->scoreThisFrame, 300);
     for (const Game::EffectObj& e : effects.objects)
         EXPECT_EQ(e.kind, Game::EffectCrash);

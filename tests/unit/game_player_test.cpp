@@ -60,7 +60,7 @@ TEST_F(PlayerTest, InitPerCharacter)
         EXPECT_EQ(fresh.maxSpeedRight, c.maxSpeed);
         EXPECT_EQ(fresh.acceleration, c.acceleration);
         EXPECT_EQ(fresh.maxJumps, c.maxJumps);
-        EXPECT_EQ(fresh.weapons->activeCount, c.heldWeapons);
+        EXPECT_EQ(fresh.weapons.activeCount, c.heldWeapons);
     }
 }
 
@@ -193,9 +193,9 @@ TEST_F(PlayerTest, ThrowsOneMissileAFrame)
         Framework::app->frameCount = c.oddFrame ? 101 : 100;
         Buttons(c.bits);
         thrower.Update();
-        EXPECT_EQ(LiveWeapons(*thrower.weapons, Game::WeaponStraight), c.straight)
+        EXPECT_EQ(LiveWeapons(thrower.weapons, Game::WeaponStraight), c.straight)
             << "bits " << c.bits << " odd " << c.oddFrame;
-        EXPECT_EQ(LiveWeapons(*thrower.weapons, Game::WeaponLob), c.lobs) << "bits " << c.bits << " odd " << c.oddFrame;
+        EXPECT_EQ(LiveWeapons(thrower.weapons, Game::WeaponLob), c.lobs) << "bits " << c.bits << " odd " << c.oddFrame;
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(PlayerTest, NoThrowDuringTheFirstFall)
     Step(0);
     Step(Button2Bit);
     EXPECT_FALSE(player.grounded);
-    EXPECT_EQ(player.weapons->activeCount, 0);
+    EXPECT_EQ(player.weapons.activeCount, 0);
 }
 
 TEST_F(PlayerTest, DieClearsWeaponsStopsMusicAndFallsStraightDown)
@@ -223,8 +223,8 @@ TEST_F(PlayerTest, DieClearsWeaponsStopsMusicAndFallsStraightDown)
     EXPECT_EQ(TraceOf("HaltMusic"), std::vector<std::string>{"HaltMusic jinglebells_l.mid"});
     EXPECT_FALSE(player.active);
     EXPECT_EQ(player.life, 0);
-    EXPECT_EQ(player.weapons->activeCount, 0);
-    EXPECT_EQ(LiveWeapons(*player.weapons, Game::WeaponHeld), 0);
+    EXPECT_EQ(player.weapons.activeCount, 0);
+    EXPECT_EQ(LiveWeapons(player.weapons, Game::WeaponHeld), 0);
     for (int i = 0; i < 60; ++i)
         Step(RightBit | UpBit);
     EXPECT_EQ(player.x, x);

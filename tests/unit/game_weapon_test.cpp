@@ -30,7 +30,7 @@ protected:
         player.Update();
     }
 
-    WeaponObj& Held() { return player.weapons->objects[0]; }
+    WeaponObj& Held() { return player.weapons.objects[0]; }
 
     // A thrown weapon of the given kind from an owner standing at (x, y) px, moving at vx.
     WeaponObj& Throw(int kind, int x, int y, int vx, bool facingLeft)
@@ -39,8 +39,8 @@ protected:
         player.y = y << 8;
         player.vx = vx;
         player.facingLeft = facingLeft;
-        player.weapons->Spawn(kind, &player);
-        return player.weapons->objects[0];
+        player.weapons.Spawn(kind, &player);
+        return player.weapons.objects[0];
     }
 
     Game::Player player;
@@ -84,7 +84,7 @@ TEST_F(WeaponTest, SwingPhases)
         Step(Button2Bit); // at rest: the next press swings again
         EXPECT_TRUE(Held().swinging);
         player.Die();
-        player.weapons->Clear();
+        player.weapons.Clear();
         ClearTrace();
     }
 }
@@ -159,7 +159,7 @@ TEST_F(WeaponTest, ThrownWeaponStart)
         {Game::WeaponAttackBox, true, 300, (200 << 8) - 12800, (500 << 8) - 6144, 0, 0, 64, 16, 32, true},
     };
     for (const Case& c : cases) {
-        player.weapons->Clear();
+        player.weapons.Clear();
         ClearTrace();
         const WeaponObj& w = Throw(c.kind, 200, 500, c.ownerVx, c.facingLeft);
         EXPECT_TRUE(w.active);
@@ -184,19 +184,19 @@ TEST_F(WeaponTest, StraightThrowBouncesAndLeavesTheTop)
     w.x = (467 << 8) | 0x21; // right limit 480 - 12 = 468
     w.vx = 512;
     Buttons(0);
-    player.weapons->Update();
+    player.weapons.Update();
     EXPECT_EQ(w.x, (468 << 8) | 0x21);
     EXPECT_EQ(w.vx, -512);
     EXPECT_TRUE(w.facingLeft);
     EXPECT_EQ(w.hitOffsetY, -16);
     int frames = 1;
     while (w.active) {
-        player.weapons->Update();
+        player.weapons.Update();
         ++frames;
     }
     // From 436 px up at 2 px a frame, the pixel row goes below 0 in the 219th Update.
     EXPECT_EQ(frames, 219);
-    EXPECT_EQ(player.weapons->activeCount, 0);
+    EXPECT_EQ(player.weapons.activeCount, 0);
 }
 
 TEST_F(WeaponTest, ThrowEndsAfter300Updates)
@@ -204,7 +204,7 @@ TEST_F(WeaponTest, ThrowEndsAfter300Updates)
     WeaponObj& w = Throw(Game::WeaponStraight, 200, 500, 0, false);
     for (int frame = 1; frame <= 300; ++frame) {
         w.y = 300 << 8; // hold it in the field
-        player.weapons->Update();
+        player.weapons.Update();
         EXPECT_EQ(w.active, frame < 300) << "update " << frame;
     }
 }
@@ -217,7 +217,7 @@ TEST_F(WeaponTest, LobBouncesOnceThenFallsOut)
     backend->answers = {200};
     int frames = 0;
     while (!w.grounded) {
-        player.weapons->Update();
+        player.weapons.Update();
         ++frames;
     }
     EXPECT_EQ(backend->draws, std::vector<int>{256});
@@ -225,7 +225,7 @@ TEST_F(WeaponTest, LobBouncesOnceThenFallsOut)
     EXPECT_EQ(w.vy, -768);
     EXPECT_EQ(w.y >> 8, 574);
     while (w.active) {
-        player.weapons->Update();
+        player.weapons.Update();
         ASSERT_LT(++frames, 300);
         if (w.active) {
             EXPECT_LE((w.y >> 8) - 24, 600);
@@ -237,7 +237,7 @@ TEST_F(WeaponTest, LobBouncesOnceThenFallsOut)
 
 TEST_F(WeaponTest, PoolCountsAtMostFiveAndRefusesAtTheLimit)
 {
-    WeaponPool& pool = *player.weapons;
+    WeaponPool& pool = player.weapons;
     for (int i = 0; i < 5; ++i)
         pool.Spawn(Game::WeaponLob, &player);
     EXPECT_EQ(pool.activeCount, 5);
@@ -267,7 +267,7 @@ TEST_F(WeaponTest, AttackBoxStandsStillFor32Updates)
     WeaponObj& w = Throw(Game::WeaponAttackBox, 200, 300, 0, false);
     const std::int32_t x = w.x, y = w.y;
     for (int frame = 1; frame <= 32; ++frame) {
-        player.weapons->Update();
+        player.weapons.Update();
         EXPECT_EQ(w.active, frame < 32) << "update " << frame;
     }
     EXPECT_EQ(w.x, x);

@@ -17,8 +17,8 @@ protected:
     void Start(int character)
     {
         game = std::make_unique<Scene::GamePlay>();
-        game->player->character = character;
-        game->player->Init();
+        game->player.character = character;
+        game->player.Init();
     }
 
     // One frame as SceneBase::Run runs it, with these buttons down.
@@ -36,7 +36,7 @@ protected:
     // A drop lying on the floor at the left wall, far from the player, that bursts in the next frame.
     void AboutToBurst(int index)
     {
-        Game::DropObj& d = game->dropPool->objects[index];
+        Game::DropObj& d = game->dropPool.objects[index];
         d.Init();
         d.x = 30 << 8;
         d.y = 574 << 8;
@@ -80,9 +80,9 @@ TEST_F(GamePlayTest, LaunchCurve)
     int next = 0;
     int firstLaunch = -1;
     for (int frame = 0; frame <= 20000; ++frame) {
-        const int launched = game->dropPool->launchCount;
+        const int launched = game->dropPool.launchCount;
         Frame();
-        if (firstLaunch < 0 && game->dropPool->launchCount > launched)
+        if (firstLaunch < 0 && game->dropPool.launchCount > launched)
             firstLaunch = frame;
         if (frame == points[next].frame) {
             EXPECT_EQ(game->spawnInterval, points[next].interval) << "frame " << frame;
@@ -90,7 +90,7 @@ TEST_F(GamePlayTest, LaunchCurve)
         }
     }
     EXPECT_EQ(firstLaunch, 119);
-    EXPECT_TRUE(game->player->active);
+    EXPECT_TRUE(game->player.active);
 }
 
 // The launch timer near frame 60 and with the drop pool full: a due launch waits for frame 60,
@@ -118,16 +118,16 @@ TEST_F(GamePlayTest, LaunchWaitsForFrame60AndAFullPoolLosesIt)
             Frame();
         if (c.fullPool) {
             // Every slot taken by a drop frozen in its attack pose high in the field.
-            for (Game::DropObj& d : game->dropPool->objects) {
+            for (Game::DropObj& d : game->dropPool.objects) {
                 d.Init();
                 d.x = 30 << 8;
                 d.attackTimer = 1000;
             }
         }
         game->spawnCountdown = c.countdown;
-        const int launched = game->dropPool->launchCount;
+        const int launched = game->dropPool.launchCount;
         Frame();
-        EXPECT_EQ(game->dropPool->launchCount - launched, c.launches) << "frame " << c.frame << " full " << c.fullPool;
+        EXPECT_EQ(game->dropPool.launchCount - launched, c.launches) << "frame " << c.frame << " full " << c.fullPool;
         EXPECT_EQ(game->spawnCountdown, c.countdownAfter) << "frame " << c.frame << " full " << c.fullPool;
     }
 }
@@ -151,19 +151,19 @@ TEST_F(GamePlayTest, KnockOutsScoreOnceAFrameOnlyWhileThePlayerIsAlive)
         for (int i = 0; i < 70; ++i)
             Frame();
         if (!c.alive)
-            game->player->Die();
+            game->player.Die();
         // Drop 2, frozen in its attack pose at (300, 300) px, opens its box 50 px ahead of it;
         // drops 0 and 1, frozen too, stand inside that box.
-        Game::DropObj* d = game->dropPool->objects;
+        Game::DropObj* d = game->dropPool.objects;
         for (int i = 0; i < 3; ++i) {
             d[i].Init();
             d[i].attackTimer = 10;
         }
         d[2].x = 300 << 8;
         d[2].y = 300 << 8;
-        game->player->weapons->Spawn(Game::WeaponAttackBox, &d[2]);
+        game->player.weapons.Spawn(Game::WeaponAttackBox, &d[2]);
         Game::WeaponObj* attack = nullptr;
-        for (Game::WeaponObj& w : game->player->weapons->objects) {
+        for (Game::WeaponObj& w : game->player.weapons.objects) {
             if (w.active && w.kind == Game::WeaponAttackBox)
                 attack = &w;
         }
@@ -177,7 +177,7 @@ TEST_F(GamePlayTest, KnockOutsScoreOnceAFrameOnlyWhileThePlayerIsAlive)
             d[i].y = (box.top + box.height) << 8;
             d[i].value = values[i];
         }
-        game->dropPool->launchCount = 4;
+        game->dropPool.launchCount = 4;
         ClearTrace();
         Frame(0, true);
         EXPECT_EQ(game->score, c.score) << "alive " << c.alive;
@@ -198,18 +198,18 @@ TEST_F(GamePlayTest, DamageOncePerFrameAndNotDuringTheCooldown)
     AboutToBurst(0);
     AboutToBurst(1);
     Frame();
-    EXPECT_EQ(game->player->life, 2) << "two bursts in one frame cost one life";
+    EXPECT_EQ(game->player.life, 2) << "two bursts in one frame cost one life";
     EXPECT_EQ(game->damageCooldown, 59);
     for (int i = 0; i < 29; ++i)
         Frame();
     AboutToBurst(0);
     Frame();
-    EXPECT_EQ(game->player->life, 2) << "a burst 30 frames after a loss costs nothing";
+    EXPECT_EQ(game->player.life, 2) << "a burst 30 frames after a loss costs nothing";
     while (game->damageCooldown > 0)
         Frame();
     AboutToBurst(0);
     Frame();
-    EXPECT_EQ(game->player->life, 1);
+    EXPECT_EQ(game->player.life, 1);
     EXPECT_EQ(game->damageCooldown, 59);
 }
 
@@ -221,7 +221,7 @@ TEST_F(GamePlayTest, InvincibilityKeepsLivesButStillBlinks)
         Frame();
     AboutToBurst(0);
     Frame();
-    EXPECT_EQ(game->player->life, 3);
+    EXPECT_EQ(game->player.life, 3);
     EXPECT_EQ(game->damageCooldown, 59);
     // Shown for 2 frames, hidden for 2, while the cooldown runs: frames 71 to 78 of the scene.
     std::vector<bool> shown;
@@ -238,12 +238,12 @@ TEST_F(GamePlayTest, GameOverThenButton3ReleasedReturnsToTheTitle)
     Start(1);
     for (int i = 0; i < 70; ++i)
         Frame();
-    game->player->life = 1;
+    game->player.life = 1;
     const int played = game->playTime;
     AboutToBurst(0);
     ClearTrace();
     EXPECT_EQ(Frame(Button3Bit), game.get());
-    EXPECT_FALSE(game->player->active);
+    EXPECT_FALSE(game->player.active);
     EXPECT_EQ(TraceOf("HaltMusic"), std::vector<std::string>{"HaltMusic kiyosi_l.mid"});
     EXPECT_EQ(game->playTime, played) << "the time stands still from the frame of the defeat";
     const int interval = game->spawnInterval, countdown = game->spawnCountdown;
@@ -274,8 +274,8 @@ TEST_F(GamePlayTest, PanelFigures)
         game->playTime = c.playTime;
         game->score = c.score;
         game->hitCount = c.hitCount;
-        game->dropPool->launchCount = c.launchCount;
-        game->player->life = c.life;
+        game->dropPool.launchCount = c.launchCount;
+        game->player.life = c.life;
         ClearTrace();
         game->Draw();
         const std::vector<std::string> text = TraceOf("DrawText 650");
@@ -349,7 +349,7 @@ TEST_F(GamePlayTest, Banners)
     Start(0);
     for (const Case& c : cases) {
         game->frameCount = c.frameCount;
-        game->player->active = c.playerActive;
+        game->player.active = c.playerActive;
         ClearTrace();
         game->Draw();
         std::vector<std::string> trace = Trace();
@@ -369,9 +369,9 @@ TEST_F(GamePlayTest, SmallWindowLayout)
     Framework::app->screenHeight = 384;
     Start(1);
     EXPECT_EQ(Game::FieldWidth, 320);
-    EXPECT_EQ(game->player->x >> 8, 160);
+    EXPECT_EQ(game->player.x >> 8, 160);
     Frame();
-    EXPECT_EQ(game->santa->x >> 8, 256) << "put back inside at the first Update";
+    EXPECT_EQ(game->santa.x >> 8, 256) << "put back inside at the first Update";
     ClearTrace();
     game->Draw();
     EXPECT_EQ(TraceOf("DrawImage ")[0], "DrawImage 0 0 shine_s#0 1");

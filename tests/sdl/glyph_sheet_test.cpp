@@ -1,18 +1,19 @@
-// The browser's glyph sheet (build/web/glyphs.*): it holds every character the game can show, and
-// a string composed from it is the desktop's picture of that string, pixel for pixel.
+// The browser's glyph sheet (build/web/glyphs.*), read with the decoder the browser uses: it holds
+// every character the game can show, and a string composed from it is the desktop's picture of that
+// string, pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/bmp_decode.h"
 #include "platform/glyph_sheet.h"
 #include "platform/sdl/sdl_text.h"
 #include "scene/credit.h"
@@ -29,28 +30,24 @@ std::string ReadText(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The sheet as the browser gets it: the index and the BMP, decoded here by SDL as an independent reader.
+// The sheet as the browser gets it: the index and the BMP, whose grey levels are the coverage.
 class GlyphSheetFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         const fs::path dir = MIMI_WEB_DIR;
         const std::string index = ReadText(dir / "glyphs.txt");
-        SDL_Surface* bmp = SDL_LoadBMP((dir / "glyphs.bmp").c_str());
-        ASSERT_NE(bmp, nullptr) << SDL_GetError();
-        ASSERT_EQ(bmp->format->format, SDL_PIXELFORMAT_INDEX8);
-        for (int i = 0; i < 256; ++i) {
-            const SDL_Color c = bmp->format->palette->colors[i];
-            ASSERT_TRUE(c.r == i && c.g == i && c.b == i) << "palette entry " << i << " is not grey " << i;
+        const std::string bmp = ReadText(dir / "glyphs.bmp");
+        Platform::DecodedPicture picture;
+        ASSERT_TRUE(Platform::DecodeBmp(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size(), picture));
+        std::vector<std::uint8_t> plane;
+        for (std::uint32_t pixel : picture.pixels) {
+            const std::uint8_t grey = pixel & 0xFF;
+            ASSERT_EQ(pixel, 0xFF000000u | grey * 0x010101u) << "not a grey level";
+            plane.push_back(grey);
         }
-        std::vector<std::uint8_t> plane(std::size_t(bmp->w) * std::size_t(bmp->h));
-        for (int y = 0; y < bmp->h; ++y)
-            std::memcpy(&plane[std::size_t(y) * std::size_t(bmp->w)], static_cast<std::uint8_t*>(bmp->pixels) + y * bmp->pitch,
-                        std::size_t(bmp->w));
         std::string error;
-        const bool loaded = sheet.Load(index, plane.data(), bmp->w, bmp->h, error);
-        SDL_FreeSurface(bmp);
-        ASSERT_TRUE(loaded) << error;
+        ASSERT_TRUE(sheet.Load(index, plane.data(), picture.width, picture.height, error)) << error;
     }
     static void TearDownTestSuite() { sheet = Platform::GlyphSheet{}; }
 
