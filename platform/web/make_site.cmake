@@ -1,6 +1,6 @@
 # Assembles the static site: cmake -DSOURCE_DIR=... -DNATIVE_BUILD=... -DSITE_DIR=... -P make_site.cmake
-# The page's own files, the favicon, every file of the native build's Resource folder gzipped (the
-# page unpacks them), and files.json, the list the page fetches.
+# The page's own files, the favicon, every file of the native build's Resource folder and the glyph
+# sheet gzipped (the page unpacks them), the music, and files.json, the list the page fetches.
 foreach(var SOURCE_DIR NATIVE_BUILD SITE_DIR)
   if(NOT ${var})
     message(FATAL_ERROR "make_site.cmake needs -D${var}=...")
@@ -44,14 +44,12 @@ endforeach()
 list(JOIN listed ",\n    " listed)
 
 # The music rendered from the MIDI files, with its loop points (music.json), as it is.
-file(REMOVE_RECURSE ${SITE_DIR}/music)
-if(EXISTS ${NATIVE_BUILD}/web/music/music.json)
-  file(READ ${NATIVE_BUILD}/web/music/music.json music)
-  string(STRIP "${music}" music)
-  file(GLOB pieces ${NATIVE_BUILD}/web/music/*.opus)
-  file(COPY ${pieces} DESTINATION ${SITE_DIR}/music)
-else()
-  message(WARNING "No ${NATIVE_BUILD}/web/music/music.json: the page has no music (build the native target 'web-music')")
-  set(music "{}")
+if(NOT EXISTS ${NATIVE_BUILD}/web/music/music.json)
+  message(FATAL_ERROR "No ${NATIVE_BUILD}/web/music/music.json: build the native target 'web-music' first")
 endif()
+file(READ ${NATIVE_BUILD}/web/music/music.json music)
+string(STRIP "${music}" music)
+file(REMOVE_RECURSE ${SITE_DIR}/music)
+file(GLOB pieces ${NATIVE_BUILD}/web/music/*.opus)
+file(COPY ${pieces} DESTINATION ${SITE_DIR}/music)
 file(WRITE ${SITE_DIR}/files.json "{\n  \"resources\": [\n    ${listed}\n  ],\n  \"music\": ${music}\n}\n")
