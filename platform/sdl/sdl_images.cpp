@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-#include <SDL_image.h>
-
+#include "platform/bmp_decode.h"
 #include "platform/file_read.h"
 #include "platform/image_header.h"
 
@@ -15,18 +15,26 @@ constexpr double RadiansToDegrees = 180.0 / 3.14159265358979323846;
 
 std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-// A picture the game can use (a BMP with a sane header) decoded from bytes in memory; null otherwise.
+// A picture the game can use (a BMP with a sane header) decoded from bytes in memory by our own reader,
+// the one every backend uses, so a file loads or fails alike everywhere; null otherwise.
 SurfacePtr DecodePicture(const void* bytes, std::size_t size)
 {
-    if (!bytes || size == 0 || size > MaxPictureFileBytes ||
-        !ImageHeaderSane(static_cast<const unsigned char*>(bytes), size))
-        return nullptr;
-    const RWopsPtr rw(SDL_RWFromConstMem(bytes, static_cast<int>(size)));
+    DecodedPicture picture;
     // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes
     // (DIFFERENCES.md D1).
-    if (!rw || !IMG_isBMP(rw.get()))
+    if (!bytes || size == 0 || size > MaxPictureFileBytes ||
+        !ImageHeaderSane(static_cast<const unsigned char*>(bytes), size) ||
+        !DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture))
         return nullptr;
-    return SurfacePtr(IMG_LoadBMP_RW(rw.get()));
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface || SDL_LockSurface(surface.get()) != 0)
+        return nullptr;
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + row * surface->pitch,
+                    picture.pixels.data() + static_cast<std::size_t>(row) * picture.width,
+                    static_cast<std::size_t>(picture.width) * 4);
+    SDL_UnlockSurface(surface.get());
+    return surface;
 }
 } // namespace
 
