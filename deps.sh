@@ -1,10 +1,15 @@
+# shellcheck shell=bash
 # Debian packages the game, its tools and its tests need; sourced by ./run and ./test.
+# shellcheck disable=SC2034 # both lists are read by the scripts that source this file
 MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont libfluidsynth-dev libinih-dev
   libcairo2-dev"
-MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils sox clang opus-tools"
+# shellcheck disable=SC2034
+MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils sox clang opus-tools
+  clang-format shellcheck"
 # The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
 # browser its test drives, and the Opus encoder of the page's music.
+# shellcheck disable=SC2034
 MIMI_WEB_PACKAGES="emscripten nodejs chromium opus-tools"
 
 # Installs whatever of the named packages is missing (apt, as root or through sudo).

@@ -119,7 +119,8 @@ bool DecodeBmp(const unsigned char* bytes, std::size_t size, DecodedPicture& out
             return false;
         for (std::uint32_t i = 0; i < entries; ++i) {
             const unsigned char* e = bytes + afterHeader + i * entrySize;
-            palette[i] = 0xFF000000u | static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
+            palette[i] =
+                0xFF000000u | static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
         }
         for (std::uint32_t i = entries; i < room; ++i)
             palette[i] = 0xFF000000u;

@@ -13,7 +13,6 @@ constexpr std::uint32_t FormatPcm = 1;
 constexpr std::uint32_t FormatFloat = 3;
 constexpr std::uint32_t FormatExtensible = 0xFFFE;
 
-
 float Sample(const unsigned char* p, std::uint32_t format, std::uint32_t bits)
 {
     if (format == FormatFloat) {

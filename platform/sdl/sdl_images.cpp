@@ -103,7 +103,8 @@ int SdlImages::Load(const void* bytes, std::size_t size, const char* what, int c
     if (sheet.opaque && SDL_LockSurface(pixels.get()) == 0) {
         const std::uint32_t key = static_cast<std::uint32_t>(keyR) << 16 | keyG << 8 | keyB;
         for (int row = 0; row < pixels->h; ++row) {
-            auto* p = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels->pixels) + row * pixels->pitch);
+            auto* p =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels->pixels) + row * pixels->pitch);
             for (int col = 0; col < pixels->w; ++col) {
                 if ((p[col] & 0x00FFFFFF) == key) {
                     p[col] = 0;
@@ -211,8 +212,8 @@ void SdlImages::DrawImageRotated(int x, int y, double scale, double angle, int i
     DrawCell(*cell, transparent, x - w / 2, y - h / 2, w, h, angle, w / 2, h / 2, mirror);
 }
 
-void SdlImages::DrawImageRotatedAt(int x, int y, int cx, int cy, double scale, double angle, int image,
-                                   int transparent, int mirror)
+void SdlImages::DrawImageRotatedAt(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
+                                   int mirror)
 {
     const Cell* cell = FindCell(image);
     if (!cell)

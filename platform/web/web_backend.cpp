@@ -68,23 +68,27 @@ struct KeyBit {
     const char* code;
     int mask;
 };
+// clang-format off
 constexpr KeyBit KeyBits[] = {
     {"ArrowDown", PadDown},   {"Numpad2", PadDown},   {"ArrowLeft", PadLeft},   {"Numpad4", PadLeft},
     {"ArrowRight", PadRight}, {"Numpad6", PadRight},  {"ArrowUp", PadUp},       {"Numpad8", PadUp},
     {"KeyZ", PadButton(1)},   {"KeyX", PadButton(2)}, {"KeyC", PadButton(3)},   {"KeyA", PadButton(4)},
     {"KeyS", PadButton(5)},   {"KeyD", PadButton(6)}, {"KeyQ", PadButton(7)},   {"KeyW", PadButton(8)},
 };
+// clang-format on
 // Buttons of the browser's standard pad layout: d-pad, A B X Y, shoulders, Back and Start; the left
 // stick gives the directions too.
 struct PadBit {
     int button;
     int mask;
 };
+// clang-format off
 constexpr PadBit PadBits[] = {
     {13, PadDown},     {14, PadLeft},     {15, PadRight},    {12, PadUp},
     {0, PadButton(1)}, {1, PadButton(2)}, {2, PadButton(3)}, {3, PadButton(4)},
     {4, PadButton(5)}, {5, PadButton(6)}, {8, PadButton(7)}, {9, PadButton(8)},
 };
+// clang-format on
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
@@ -137,8 +141,8 @@ void WebBackend::LoadGlyphs()
     std::vector<unsigned char> index, sheet;
     DecodedPicture picture;
     std::string error = "the files are missing or broken";
-    if (ReadWholeFile(GlyphIndexFile, MaxIniFileBytes, index) && ReadWholeFile(GlyphSheetFile, MaxPictureFileBytes, sheet) &&
-        DecodeBmp(sheet.data(), sheet.size(), picture)) {
+    if (ReadWholeFile(GlyphIndexFile, MaxIniFileBytes, index) &&
+        ReadWholeFile(GlyphSheetFile, MaxPictureFileBytes, sheet) && DecodeBmp(sheet.data(), sheet.size(), picture)) {
         // The sheet's grey level is the coverage.
         std::vector<std::uint8_t> levels(picture.pixels.size());
         for (std::size_t i = 0; i < levels.size(); ++i)
@@ -163,7 +167,10 @@ void WebBackend::SetTransparentColor(int r, int g, int b)
           static_cast<std::uint32_t>(Clamp255(b));
 }
 
-std::uint32_t WebBackend::GetTimeMs() { return static_cast<std::uint32_t>(static_cast<std::int64_t>(mimi_now()) & 0x7FFFFFFF); }
+std::uint32_t WebBackend::GetTimeMs()
+{
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(mimi_now()) & 0x7FFFFFFF);
+}
 
 void WebBackend::ClearScreen() { mimi_clear(); }
 void WebBackend::PresentFrame() { mimi_present(); }
@@ -331,8 +338,8 @@ int WebBackend::TextPicture(const char* text, Color rgb, int& width, int& height
 
 // ---- Images --------------------------------------------------------------------------------------
 
-int WebBackend::LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth,
-                                 int cellHeight, int* handles, int)
+int WebBackend::LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight,
+                                 int* handles, int)
 {
     std::vector<unsigned char> bytes;
     if (!path || !ReadWholeFile(path, MaxPictureFileBytes, bytes))
@@ -379,8 +386,8 @@ int WebBackend::LoadSheet(const unsigned char* bytes, std::size_t size, int cell
             if ((picture.pixels[i] & 0xFFFFFF) == key)
                 keyed[4 * i] = keyed[4 * i + 1] = keyed[4 * i + 2] = keyed[4 * i + 3] = 0;
     }
-    const int sheet = mimi_add_sheet(opaque.data(), anyKey ? keyed.data() : nullptr, picture.width, picture.height,
-                                     anyAlpha ? 1 : 0);
+    const int sheet =
+        mimi_add_sheet(opaque.data(), anyKey ? keyed.data() : nullptr, picture.width, picture.height, anyAlpha ? 1 : 0);
     if (sheet < 0)
         return -1;
     for (int i = 0; i < cellCount; ++i) {
@@ -404,9 +411,10 @@ int WebBackend::LoadSound(const char* path, int buffers, int)
     std::vector<float> planar(sound.samples.size());
     for (std::size_t f = 0; f < frames; ++f)
         for (int c = 0; c < sound.channels; ++c)
-            planar[static_cast<std::size_t>(c) * frames + f] = sound.samples[f * static_cast<std::size_t>(sound.channels) + static_cast<std::size_t>(c)];
-    const int handle = mimi_add_sound(planar.data(), sound.channels, static_cast<int>(frames), sound.rate,
-                                      std::clamp(buffers, 1, 16));
+            planar[static_cast<std::size_t>(c) * frames + f] =
+                sound.samples[f * static_cast<std::size_t>(sound.channels) + static_cast<std::size_t>(c)];
+    const int handle =
+        mimi_add_sound(planar.data(), sound.channels, static_cast<int>(frames), sound.rate, std::clamp(buffers, 1, 16));
     if (handle >= 0)
         ++sounds;
     return handle;

@@ -35,6 +35,7 @@ struct Step {
     unsigned keys; // bit k: Keys[k] down
 };
 
+// clang-format off
 const SDL_Scancode Keys[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP,
                              SDL_SCANCODE_Z,    SDL_SCANCODE_X,    SDL_SCANCODE_C,     SDL_SCANCODE_A,
                              SDL_SCANCODE_S,    SDL_SCANCODE_D,    SDL_SCANCODE_Q,     SDL_SCANCODE_W,
@@ -43,6 +44,7 @@ const char* const KeyNames[][2] = {{"Down", nullptr},  {"Left", nullptr},  {"Rig
                                    {"Button1", "Z"},   {"Button2", "X"},   {"Button3", "C"},   {"Button4", "A"},
                                    {"Button5", "S"},   {"Button6", "D"},   {"Button7", "Q"},   {"Button8", "W"},
                                    {"Escape", nullptr}};
+// clang-format on
 constexpr int KeyCount = 13;
 
 struct Driver {

@@ -25,7 +25,8 @@ protected:
     ~PageSettings() override { std::filesystem::remove(path); }
 
     RecordFixture record;
-    std::string path = (std::filesystem::temp_directory_path() / ("mimi-page-" + std::to_string(getpid()) + ".ini")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("mimi-page-" + std::to_string(getpid()) + ".ini")).string();
 };
 
 TEST_F(PageSettings, ReadWithTheIniRules)
