@@ -67,8 +67,7 @@ void TrySound(int kind, const std::uint8_t* data, std::size_t size)
     const char* name = kind == Music ? "fuzz.mid" : "fuzz.wav";
     const std::string path = std::string("Resource/sound/") + name;
     FuzzInput::WriteResource(path.c_str(), data, size, false);
-    const int handle =
-        Framework::LoadSoundResource(name, kind == Music ? Framework::KindMusic : Framework::KindEffect);
+    const int handle = Framework::LoadSoundResource(name, kind == Music ? Framework::KindMusic : Framework::KindEffect);
     if (kind == Music) {
         if (handle >= 0) {
             Platform::StartMusic(handle, Platform::PlayLoop);
@@ -104,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StartBackend();
     const int kind = data[0] % KindCount;
     if (kind < FuzzInput::PictureFormCount)
-        TryPicture(static_cast<FuzzInput::PictureForm>(kind), FuzzInput::Grids[(data[0] / KindCount) % FuzzInput::GridCount],
-                   data + 1, size - 1);
+        TryPicture(static_cast<FuzzInput::PictureForm>(kind),
+                   FuzzInput::Grids[(data[0] / KindCount) % FuzzInput::GridCount], data + 1, size - 1);
     else
         TrySound(kind, data + 1, size - 1);
     return 0;

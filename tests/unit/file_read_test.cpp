@@ -97,16 +97,11 @@ TEST_F(FileReadTest, RefusesWhatIsNotARegularFileWithoutWaiting)
         const char* name;
         FileFault fault;
     } cases[] = {
-        {"link to a file", FileFault::None},
-        {"fifo", FileFault::NotRegular},
-        {"link to a fifo", FileFault::NotRegular},
-        {"link to zero", FileFault::NotRegular},
-        {"folder", FileFault::NotRegular},
-        {"socket", FileFault::NotRegular},
-        {"sparse", FileFault::TooLarge},
-        {"missing", FileFault::Missing},
-        {"dangling link", FileFault::Missing},
-        {"target/below a file", FileFault::Missing},
+        {"link to a file", FileFault::None},       {"fifo", FileFault::NotRegular},
+        {"link to a fifo", FileFault::NotRegular}, {"link to zero", FileFault::NotRegular},
+        {"folder", FileFault::NotRegular},         {"socket", FileFault::NotRegular},
+        {"sparse", FileFault::TooLarge},           {"missing", FileFault::Missing},
+        {"dangling link", FileFault::Missing},     {"target/below a file", FileFault::Missing},
     };
     for (const Case& c : cases) {
         const std::string path = (folder / c.name).string();
