@@ -13,15 +13,15 @@ void NoteQuitSignal(int) { quitSignalled = 1; }
 
 void CatchQuitSignals()
 {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int number : {SIGINT, SIGTERM}) {
         struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+        if (sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
             continue;
         struct sigaction action {};
         action.sa_handler = NoteQuitSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
+        sigaction(number, &action, nullptr);
     }
 }
 
