@@ -16,6 +16,7 @@ struct KeyBit {
     int bit;
 };
 // Physical key positions, as the game's key names mean them on a US layout.
+// clang-format off
 constexpr KeyBit keyBits[] = {
     {SDL_SCANCODE_DOWN, PadDown},  {SDL_SCANCODE_KP_2, PadDown},  {SDL_SCANCODE_LEFT, PadLeft},
     {SDL_SCANCODE_KP_4, PadLeft},  {SDL_SCANCODE_RIGHT, PadRight}, {SDL_SCANCODE_KP_6, PadRight},
@@ -24,6 +25,7 @@ constexpr KeyBit keyBits[] = {
     {SDL_SCANCODE_S, PadButton(5)}, {SDL_SCANCODE_D, PadButton(6)}, {SDL_SCANCODE_Q, PadButton(7)},
     {SDL_SCANCODE_W, PadButton(8)},
 };
+// clang-format on
 
 struct PadBit {
     SDL_GameControllerButton button;
@@ -49,12 +51,14 @@ struct DirectKey {
     int code;
     SDL_Scancode key;
 };
+// clang-format off
 constexpr DirectKey directKeys[] = {
     {0x01, SDL_SCANCODE_ESCAPE}, {0x10, SDL_SCANCODE_Q},      {0x11, SDL_SCANCODE_W},     {0x1C, SDL_SCANCODE_RETURN},
     {0x1E, SDL_SCANCODE_A},      {0x1F, SDL_SCANCODE_S},      {0x20, SDL_SCANCODE_D},     {0x2C, SDL_SCANCODE_Z},
     {0x2D, SDL_SCANCODE_X},      {0x2E, SDL_SCANCODE_C},      {0x39, SDL_SCANCODE_SPACE}, {0xC8, SDL_SCANCODE_UP},
     {0xCB, SDL_SCANCODE_LEFT},   {0xCD, SDL_SCANCODE_RIGHT},  {0xD0, SDL_SCANCODE_DOWN},
 };
+// clang-format on
 
 } // namespace
 
@@ -127,9 +131,7 @@ void SdlInput::HandleEvent(const SDL_Event& event)
                     tappedPadBits |= p.bit;
         }
         break;
-    case SDL_CONTROLLERDEVICEADDED:
-        OpenFirstPad();
-        break;
+    case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
     case SDL_CONTROLLERDEVICEREMOVED:
         if (pad && event.cdevice.which == padId) {
             SDL_GameControllerClose(pad);
@@ -139,8 +141,7 @@ void SdlInput::HandleEvent(const SDL_Event& event)
             OpenFirstPad();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
