@@ -12,9 +12,9 @@ namespace Platform {
 bool GlRastersInSoftware(std::string_view glRenderer);
 
 struct RendererFacts {
-    bool accelerated = false;     // SDL flags the renderer it made as accelerated
-    std::string_view glRenderer;  // its OpenGL renderer string; empty when it is no OpenGL renderer
-    bool askedForByName = false;  // SDL_RENDER_DRIVER names this very renderer
+    bool accelerated = false;    // SDL flags the renderer it made as accelerated
+    std::string_view glRenderer; // its OpenGL renderer string; empty when it is no OpenGL renderer
+    bool askedForByName = false; // SDL_RENDER_DRIVER names this very renderer
 };
 
 // Whether to drop the renderer SDL made for hardware drawing and draw as Hardware=0 does.

@@ -146,8 +146,8 @@ int SdlWindow::Open()
 
 // SDL's accelerated renderer for the window, or none when there is none or it draws on the CPU after
 // all (OpenGL without a GPU: a virtual machine, a remote desktop, a missing driver), where the software
-// renderer makes the same picture for a fraction of the processor time. The window stays as it is
-// either way.
+// renderer makes the same picture for a fraction of the processor time (DIFFERENCES.md D17). The
+// window stays as it is either way.
 RendererPtr SdlWindow::AcceleratedRenderer()
 {
     RendererPtr made(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
