@@ -22,12 +22,20 @@ bool GlRastersInSoftware(std::string_view glRenderer)
                        [&](std::string_view driver) { return ContainsNoCase(glRenderer, driver); });
 }
 
+bool DriverShowsSoftwareFrames(std::string_view videoDriver)
+{
+    constexpr std::string_view withFramebuffer[] = {"x11", "offscreen", "dummy"};
+    return std::any_of(std::begin(withFramebuffer), std::end(withFramebuffer), [&](std::string_view driver) {
+        return videoDriver.size() == driver.size() && ContainsNoCase(videoDriver, driver);
+    });
+}
+
 bool DrawInSoftwareInstead(const RendererFacts& facts)
 {
     if (!facts.accelerated)
         return true;
     // Whoever names the renderer in SDL_RENDER_DRIVER gets it, software OpenGL or not.
-    if (facts.askedForByName)
+    if (facts.askedForByName || !facts.softwareShownDirectly)
         return false;
     return GlRastersInSoftware(facts.glRenderer);
 }

@@ -109,11 +109,13 @@ int SdlWindow::Open()
     if (!settings.windowed)
         SDL_ShowCursor(SDL_DISABLE);
 
-    // Software drawing shows its frames straight through the window system: SDL would otherwise put
-    // them on screen through OpenGL, which on X11 costs a quarter of a second at start and several
-    // times the drawing itself in every frame when the GL is a software one. Set before any renderer,
-    // as SDL decides it once, with the first software renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Software drawing shows its frames straight through the window system where it can: SDL would
+    // otherwise put them on screen through OpenGL, which on X11 costs a quarter of a second at start
+    // and several times the drawing itself in every frame when the GL is a software one. Set before
+    // any renderer, as SDL decides it once, with the first software renderer. Where the window system
+    // takes no software frames (Wayland), the hint would leave no software drawing at all.
+    if (DriverShowsSoftwareFrames(CurrentDriver()))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (settings.hardware)
         renderer = AcceleratedRenderer();
     if (!renderer)
@@ -165,6 +167,7 @@ RendererPtr SdlWindow::AcceleratedRenderer()
     facts.glRenderer = gl;
     const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     facts.askedForByName = asked && info.name && strcasecmp(asked, info.name) == 0;
+    facts.softwareShownDirectly = DriverShowsSoftwareFrames(CurrentDriver());
     if (!gl.empty())
         SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "SDL's %s renderer draws with %s", info.name, gl.c_str());
     if (!DrawInSoftwareInstead(facts))

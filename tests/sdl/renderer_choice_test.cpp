@@ -38,18 +38,33 @@ TEST(RendererChoice, OpenGlRendererStringsOfCpuDriversAndOfGpus)
 
 TEST(RendererChoice, SoftwareWhereTheAcceleratedRendererIsNone)
 {
+    const char* const gpu = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
+    const char* const cpu = "llvmpipe (LLVM 15.0.6, 256 bits)";
     struct Case {
-        RendererFacts facts;
+        RendererFacts facts; // accelerated, OpenGL renderer, asked for by name, software shown directly
         bool softwareInstead;
         const char* what;
     } cases[] = {
-        {{true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, false, "OpenGL on a GPU"},
-        {{true, "", false}, false, "an accelerated renderer that is no OpenGL one"},
-        {{true, "llvmpipe (LLVM 15.0.6, 256 bits)", false}, true, "OpenGL on the CPU"},
-        {{false, "", false}, true, "SDL made no accelerated renderer"},
-        {{false, "", true}, true, "SDL_RENDER_DRIVER=software"},
-        {{true, "llvmpipe (LLVM 15.0.6, 256 bits)", true}, false, "SDL_RENDER_DRIVER names the OpenGL renderer"},
+        {{true, gpu, false, true}, false, "OpenGL on a GPU"},
+        {{true, "", false, true}, false, "an accelerated renderer that is no OpenGL one"},
+        {{true, cpu, false, true}, true, "OpenGL on the CPU"},
+        {{false, "", false, true}, true, "SDL made no accelerated renderer"},
+        {{false, "", false, false}, true, "no accelerated renderer, on Wayland"},
+        {{false, "", true, true}, true, "SDL_RENDER_DRIVER=software"},
+        {{true, cpu, true, true}, false, "SDL_RENDER_DRIVER names the OpenGL renderer"},
+        {{true, cpu, false, false}, false, "OpenGL on the CPU, but software frames would go through it too"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DrawInSoftwareInstead(c.facts), c.softwareInstead) << c.what;
+}
+
+TEST(RendererChoice, VideoDriversThatShowSoftwareFramesThemselves)
+{
+    EXPECT_TRUE(Platform::DriverShowsSoftwareFrames("x11"));
+    EXPECT_TRUE(Platform::DriverShowsSoftwareFrames("X11"));
+    EXPECT_TRUE(Platform::DriverShowsSoftwareFrames("dummy"));
+    EXPECT_FALSE(Platform::DriverShowsSoftwareFrames("wayland"));
+    EXPECT_FALSE(Platform::DriverShowsSoftwareFrames("KMSDRM"));
+    EXPECT_FALSE(Platform::DriverShowsSoftwareFrames("x11x"));
+    EXPECT_FALSE(Platform::DriverShowsSoftwareFrames(""));
 }
