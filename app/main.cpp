@@ -1,14 +1,104 @@
 // The game: the SDL backend under the application's start-up, frame loop and shut-down.
+//   mimi [--record FILE] [--replay FILE] [--events FILE] [--version]
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "framework/application.h"
+#include "framework/config.h"
 #include "framework/main_loop.h"
+#include "platform/input_script.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "scene/loading.h"
 
-int main()
+namespace {
+
+const char* const Usage = "usage: mimi [--record FILE] [--replay FILE] [--events FILE] [--version]";
+
+int UsageError(const std::string& message)
 {
+    std::fprintf(stderr, "mimi: %s\n", message.c_str());
+    return 2;
+}
+
+// A new game's seed when no recording gives one.
+std::uint32_t FreshSeed()
+{
+    const auto now = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(now ^ (now >> 32));
+}
+
+} // namespace
+
+// The options are this port's own; the game it follows reads no arguments (DIFFERENCES.md D15).
+int main(int argc, char** argv)
+{
+    const char* recordPath = nullptr;
+    const char* replayPath = nullptr;
+    const char* eventsPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--version") {
+            std::printf("mimi %s\n", Framework::GameVersion);
+            return 0;
+        }
+        if (option == "--help") {
+            std::printf("%s\n", Usage);
+            return 0;
+        }
+        if (option != "--record" && option != "--replay" && option != "--events")
+            return UsageError("unknown argument \"" + option + "\" (" + Usage + ")");
+        if (i + 1 >= argc)
+            return UsageError(option + " needs a file");
+        const char* value = argv[++i];
+        (option == "--record" ? recordPath : option == "--replay" ? replayPath : eventsPath) = value;
+    }
+
+    // A recording to replay is read whole and checked before the window opens.
+    std::uint32_t seed = FreshSeed();
+    Platform::InputScript replay;
+    Framework::IniValues replaySettings;
+    if (replayPath) {
+        std::string error;
+        if (!Platform::LoadInputScript(replayPath, replay, error, Framework::IniValues::Keys))
+            return UsageError(error);
+        if (!replay.recording)
+            return UsageError(std::string(replayPath) + " is not a recording (it does not begin with \"mimi-recording\")");
+        if (replay.gameVersion != Framework::GameVersion)
+            std::fprintf(stderr, "mimi: %s was recorded by mimi %s; this is mimi %s, whose game may differ\n", replayPath,
+                         replay.gameVersion.c_str(), Framework::GameVersion);
+        seed = replay.seed;
+        replaySettings = Framework::RecordedSettings(replay.settings, false);
+        Framework::app->configOverride = &replaySettings;
+        Framework::app->tape.Replay(&replay);
+    }
+    std::FILE* events = nullptr;
+    if (eventsPath && !(events = std::fopen(eventsPath, "w")))
+        return UsageError("cannot write " + std::string(eventsPath) + ": " + std::strerror(errno));
+    Framework::app->eventLog = events;
+
     Platform::SdlBackend backend;
+    backend.SeedRandom(seed);
     Platform::InstallBackend(&backend);
-    const int status = Framework::WinMain(Scene::FirstScene);
     // -1 from a start-up failure leaves the process as 255.
+    if (Framework::StartUp(Scene::FirstScene) != 0)
+        return 255;
+    Platform::RecordingWriter recording;
+    if (recordPath &&
+        recording.Start(recordPath, Framework::GameVersion, seed, Framework::IniValues::Keys,
+                        Framework::EffectiveSettings(*Framework::app)))
+        Framework::app->tape.Record(&recording);
+    while (Framework::FrameStep()) {
+    }
+    recording.Finish();
+    Framework::app->tape.Record(nullptr);
+    const int status = Framework::ShutDown();
+    if (events)
+        std::fclose(events);
+    Framework::app->eventLog = nullptr;
     return status & 0xFF;
 }

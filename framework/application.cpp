@@ -5,6 +5,7 @@
 namespace Framework {
 
 const char* const GameTitle = "ほしぞら★ ころころみみこ";
+const char* const GameVersion = MIMI_VERSION;
 
 Application& Application::GetInstance()
 {

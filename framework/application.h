@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "framework/input_control.h"
+#include "framework/pad_tape.h"
 #include "framework/scene_base.h"
 
 namespace Framework {
@@ -21,6 +23,8 @@ struct FrameTimer {
     std::int64_t lastFrame = 0;
 };
 
+class IniValues;
+
 // Exit statuses after the frame loop: a normal end, or a resource or scene that could not be made.
 constexpr int ExitNormal = 0;
 constexpr int ExitFailure = 1;
@@ -30,6 +34,8 @@ constexpr int RefreshRateHz = 60;
 
 // The caption of the window, for the whole run.
 extern const char* const GameTitle;
+// The game's version ("1.0.0"), as a recording names it.
+extern const char* const GameVersion;
 
 class Application {
 public:
@@ -88,6 +94,15 @@ public:
 
     // Where LoadConfig reads from; empty means Mimi.ini beside the executable. mimi-trace sets it.
     const char* configPathOverride = nullptr;
+    // Values that win over the file's (a recording's settings); the caller keeps them.
+    const IniValues* configOverride = nullptr;
+
+    // Replayed buttons in place of the live ones, and the recording being written.
+    PadTape tape;
+    // When set, a run told briefly, to hold two runs side by side: a line at the start (the screen size
+    // and the switches that change the game), one for every change of scene, the game's score, lives and
+    // play time when a game scene ends, and the frame count at the end.
+    std::FILE* eventLog = nullptr;
 
     // Back to the state of a new program (for tests and mimi-trace runs in one process): releases
     // the scene and takes the defaults again for everything the application owns, the frame timer,

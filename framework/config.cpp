@@ -76,6 +76,22 @@ int IniValues::Get(const char* section, const char* key, int defaultValue) const
     return i >= 0 && found[i] ? ParseIniInt(values[i].c_str(), defaultValue) : defaultValue;
 }
 
+void IniValues::Set(int index, int value)
+{
+    found[index] = true;
+    values[index] = std::to_string(value);
+}
+
+void IniValues::Merge(const IniValues& other)
+{
+    for (int i = 0; i < KeyCount; ++i) {
+        if (other.found[i]) {
+            found[i] = true;
+            values[i] = other.values[i];
+        }
+    }
+}
+
 int Application::LoadConfig()
 {
     if (!useConfigFile)
@@ -86,6 +102,8 @@ int Application::LoadConfig()
     IniValues ini;
     if (!path.empty())
         ini.Read(path);
+    if (configOverride)
+        ini.Merge(*configOverride);
     fullScreen = ini.Get("Window", "FullScreen", 0) != 0;
     smallWindow = ini.Get("Window", "SmallWindow", 0) != 0;
     graphicDevice = ini.Get("Window", "GraphicDevice", 0);
@@ -109,6 +127,45 @@ int Application::LoadConfig()
     bgmVolume = bgmVolume < 0 ? 0 : bgmVolume > 255 ? 255 : bgmVolume;
     seVolume = seVolume < 0 ? 0 : seVolume > 255 ? 255 : seVolume;
     return 0;
+}
+
+std::array<int, IniValues::KeyCount> EffectiveSettings(const Application& application)
+{
+    const Application& a = application;
+    // FpsControl back from the two switches it sets.
+    const int fpsControl = a.freeRunning ? (a.waitVSync ? 3 : 2) : (a.waitVSync ? 1 : 0);
+    std::array<int, IniValues::KeyCount> values{};
+    for (int i = 0; i < IniValues::KeyCount; ++i) {
+        const std::string key = IniValues::Keys[i].key;
+        values[i] = key == "FullScreen"        ? a.fullScreen
+                    : key == "SmallWindow"     ? a.smallWindow
+                    : key == "GraphicDevice"   ? a.graphicDevice
+                    : key == "DefaultPosition" ? a.defaultPosition
+                    : key == "PositionX"       ? a.positionX
+                    : key == "PositionY"       ? a.positionY
+                    : key == "Hardware"        ? a.hardware
+                    : key == "FpsControl"      ? fpsControl
+                    : key == "HalfDraw"        ? a.halfDraw
+                    : key == "Bgm"             ? a.bgm
+                    : key == "Se"              ? a.se
+                    : key == "SeVolume"        ? a.seVolume
+                    : key == "BgmVolume"       ? a.bgmVolume
+                    : key == "Log"             ? a.log
+                    : key == "Invincibility"   ? a.invincibility
+                                               : 0;
+    }
+    return values;
+}
+
+IniValues RecordedSettings(std::span<const int> values, bool all)
+{
+    IniValues ini;
+    for (int i = 0; i < IniValues::KeyCount && i < static_cast<int>(values.size()); ++i) {
+        const std::string key = IniValues::Keys[i].key;
+        if (all || key == "SmallWindow" || key == "Invincibility" || key == "HalfDraw")
+            ini.Set(i, values[i]);
+    }
+    return ini;
 }
 
 } // namespace Framework

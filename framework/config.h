@@ -1,9 +1,15 @@
 // Reading Mimi.ini: integer values looked up by section and key, without regard to case.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 
+#include "platform/ini_file.h"
+
 namespace Framework {
+
+class Application;
 
 // Reads a value as the Windows ini integer reader does: optional blanks, an optional sign, then
 // leading decimal digits; anything else gives the default. Far out-of-range values saturate.
@@ -17,12 +23,13 @@ public:
     bool Read(const std::string& path);
     // The value of one of the game's keys, or the default when the file did not give it.
     int Get(const char* section, const char* key, int defaultValue) const;
+    // Key `index` of Keys takes this value, as if the file had given it.
+    void Set(int index, int value);
+    // Every key `other` gives takes its value from there.
+    void Merge(const IniValues& other);
 
     static constexpr int KeyCount = 15;
-    struct Key {
-        const char* section;
-        const char* key;
-    };
+    using Key = Platform::IniKey;
     static const Key Keys[KeyCount];
 
 private:
@@ -30,5 +37,14 @@ private:
     bool found[KeyCount] = {};
     friend int StoreIniEntry(void*, const char*, const char*, const char*);
 };
+
+// The application's settings as one value per key of IniValues::Keys, each the one that, read back,
+// gives the same setting (FpsControl as 0..3, volumes clamped): what a recording keeps.
+std::array<int, IniValues::KeyCount> EffectiveSettings(const Application& application);
+
+// A recording's settings (one per key of IniValues::Keys) as values for LoadConfig: all of them, or
+// only those that change the game itself (the small screen, invincibility, half drawing), so that a
+// replay in the window keeps the viewer's own window, drawing, sound and log settings.
+IniValues RecordedSettings(std::span<const int> values, bool all);
 
 } // namespace Framework

@@ -1,8 +1,23 @@
 #include "framework/main_loop.h"
 
+#include <cstdio>
+
 #include "platform/platform.h"
 
 namespace Framework {
+
+namespace {
+
+// The event log's line for a scene that ends now, if it has something to say.
+void LogSummary(const Application& application, const SceneBase& scene)
+{
+    char summary[128];
+    scene.Summary(summary, sizeof summary);
+    if (summary[0])
+        std::fprintf(application.eventLog, "%d %s: %s\n", application.frameCount, scene.Name(), summary);
+}
+
+} // namespace
 
 int StartUp(SceneFactory firstScene)
 {
@@ -17,6 +32,10 @@ int StartUp(SceneFactory firstScene)
         Platform::ShowErrorBox("DirectXの初期化に失敗しました", "Init Error");
         return -1;
     }
+    // The settings that change the game, so that two logs also agree on them.
+    if (application.eventLog)
+        std::fprintf(application.eventLog, "0 start %dx%d%s%s\n", application.screenWidth, application.screenHeight,
+                     application.halfDraw ? " HalfDraw" : "", application.invincibility ? " Invincibility" : "");
     return 0;
 }
 
@@ -37,19 +56,32 @@ bool FrameStep()
             application.running = false;
             return false;
         }
-        if (next != application.currentScene.get())
+        if (next != application.currentScene.get()) {
+            if (application.eventLog) {
+                LogSummary(application, *application.currentScene);
+                std::fprintf(application.eventLog, "%d -> %s\n", application.frameCount, next->Name());
+            }
             application.currentScene.reset(next);
+        }
     }
     if (!(application.halfDraw && application.frameCount % 2 != 0))
         Platform::PresentFrame();
     ++application.frameCount;
-    if (Platform::PumpMessages() != 0 || Platform::IsKeyDown(Platform::KeyEscape) != 0)
+    if (Platform::PumpMessages() != 0 || Platform::IsKeyDown(Platform::KeyEscape) != 0 ||
+        application.tape.ReplayedEscape())
         application.running = false;
     return application.running;
 }
 
 int ShutDown()
 {
+    Application& application = *app;
+    if (application.eventLog) {
+        if (application.currentScene)
+            LogSummary(application, *application.currentScene);
+        std::fprintf(application.eventLog, "%d end\n", application.frameCount);
+        std::fflush(application.eventLog);
+    }
     Platform::EndPlatform();
     return app->exitStatus;
 }

@@ -11,13 +11,19 @@ SceneBase* SceneBase::Run()
 {
     InputControl& input = app->input;
     input.padBits = 0;
-    input.padBits = Platform::ReadPadInput(Platform::PadKeyboardAndFirstPad);
+    input.padBits = app->tape.Take(app->frameCount, Platform::ReadPadInput(Platform::PadKeyboardAndFirstPad));
     input.Update(input.padBits);
     SceneBase* next = Update();
     if (!(app->halfDraw && app->frameCount % 2 != 0))
         Draw();
     ++frameCount;
     return next;
+}
+
+void SceneBase::Summary(char* text, int size) const
+{
+    if (size > 0)
+        text[0] = '\0';
 }
 
 void SceneNotMade()

@@ -12,6 +12,10 @@ public:
     virtual SceneBase* Run();
     virtual void Draw() {}
     virtual SceneBase* Update() { return this; }
+    // For the application's event log: the scene's name, and what it has to say when it ends ("" for
+    // nothing).
+    virtual const char* Name() const = 0;
+    virtual void Summary(char* text, int size) const;
 
     int frameCount = 0;
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Writes starting inputs for the fuzz targets into OUT/{ini,image,input_script,midi}.
+# Writes starting inputs for the fuzz targets into OUT/{ini,image,input_script,midi}
+# (input_script: input scripts and recordings).
 #   bash fuzz/make_seeds.sh OUT [BUILD]      (BUILD: a build folder whose Resource/ music joins the seeds)
 # Image inputs start with one byte that picks the storage (0: NAME.bmp, 1: plain NAME.img,
 # 2: scrambled NAME.img) and the cell grid; the rest is a picture file, made here with ImageMagick in
@@ -15,6 +16,16 @@ printf '\xef\xbb\xbf[Window]\nPositionX=-2147483649\nPositionY=  12abc\n=5\n[\nG
 printf '# comment\n0\n40 Button1\n41\n120 Right Button2\n' >"$out/input_script/plain"
 printf '0 Up Down Left Right\r\n5 Z X C A S D Q W\r\n6 Escape # out\r\n2147483647\n' >"$out/input_script/all"
 printf '10 Button1\n9\n' >"$out/input_script/backwards"
+# A recording as the game writes it: the header, buttons, a mark of progress and the end.
+{
+  printf 'mimi-recording 1\ngame 1.0.0\nseed 4294967295\n'
+  for setting in 'Window FullScreen 0' 'Window SmallWindow 1' 'Window GraphicDevice 0' 'Window DefaultPosition 1' \
+                 'Window PositionX -20' 'Window PositionY 0' 'Draw Hardware 1' 'Draw FpsControl 2' 'Draw HalfDraw 1' \
+                 'Sound Bgm 1' 'Sound Se 0' 'Sound SeVolume 255' 'Sound BgmVolume 0' 'Debug Log 0' 'Debug Invincibility 1'; do
+    printf 'setting %s\n' "$setting"
+  done
+  printf '0\n40 Button1\n41\nreached 100\n130 Up Left\nend 200\n'
+} >"$out/input_script/recording"
 
 # Two tracks: tempo changes, running status, a note off by velocity 0, pitch bend, system exclusive.
 printf 'MThd\0\0\0\6\0\1\0\2\0\140MTrk\0\0\0\30\0\377\121\3\7\241\40\201\100\377\121\3\3\320\220\0\260\7\144\201\100\377\57\0MTrk\0\0\0\33\0\300\5\0\220\74\144\140\74\0\140\200\76\100\140\340\0\100\0\360\2\1\367\0\377\57\0' >"$out/midi/two-tracks"

@@ -4,6 +4,12 @@
 
 namespace Platform {
 
+// One key of an ini file: its section and its name.
+struct IniKey {
+    const char* section;
+    const char* key;
+};
+
 // Called for every key=value (or key:value) line, with names and value trimmed; returns nonzero.
 using IniHandler = int (*)(void* user, const char* section, const char* key, const char* value);
 

@@ -18,6 +18,7 @@ extern const CreditLine CreditLines[CreditLineCount];
 class Credit : public Framework::SceneBase {
 public:
     Framework::SceneBase* Update() override;
+    const char* Name() const override { return "Credit"; }
     void Draw() override;
 
     bool shown[CreditLineCount] = {};

@@ -18,6 +18,7 @@ extern const Caption CaptionTable[CaptionCount];
 class Demo : public Framework::SceneBase {
 public:
     Framework::SceneBase* Update() override;
+    const char* Name() const override { return "Demo"; }
     void Draw() override;
 
     bool shown[CaptionCount] = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "framework/application.h"
@@ -94,6 +95,12 @@ Framework::SceneBase* GamePlay::Update()
     if (app->input.buttons[Framework::Button3].state == Framework::Released)
         return Framework::NewScene<Title>();
     return this;
+}
+
+void GamePlay::Summary(char* text, int size) const
+{
+    std::snprintf(text, static_cast<size_t>(size), "score %d hits %d lives %d time %d", score, hitCount, player.life,
+                  playTime);
 }
 
 void GamePlay::DrawPanel() const

@@ -24,6 +24,9 @@ public:
     GamePlay& operator=(const GamePlay&) = delete;
 
     Framework::SceneBase* Update() override;
+    const char* Name() const override { return "GamePlay"; }
+    // "score S hits H lives L time T" (T in frames).
+    void Summary(char* text, int size) const override;
     void Draw() override;
 
     std::int32_t score = 0;

@@ -10,6 +10,7 @@ namespace Scene {
 class LoadResource : public Framework::SceneBase {
 public:
     Framework::SceneBase* Update() override;
+    const char* Name() const override { return "LoadResource"; }
     void Draw() override;
 
     bool imagesDone = false;

@@ -9,6 +9,7 @@ class Logo : public Framework::SceneBase {
 public:
     Logo();
     Framework::SceneBase* Update() override;
+    const char* Name() const override { return "Logo"; }
     void Draw() override;
 };
 

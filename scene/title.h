@@ -9,6 +9,7 @@ class Title : public Framework::SceneBase {
 public:
     Title();
     Framework::SceneBase* Update() override;
+    const char* Name() const override { return "Title"; }
     void Draw() override;
 
     int selection = 0; // the highlighted menu item, 0..2

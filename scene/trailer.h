@@ -12,6 +12,7 @@ extern const char* const TrailerLines[TrailerLineCount];
 class Trailer : public Framework::SceneBase {
 public:
     Framework::SceneBase* Update() override;
+    const char* Name() const override { return "Trailer"; }
     void Draw() override;
 };
 

@@ -105,14 +105,7 @@ int RecordBackend::AddCells(const std::string& name, int cellCount, int* handles
 const InputStep* RecordBackend::CurrentInput() const
 {
     // The frame in progress is the last one started.
-    const int frame = framesStarted - 1;
-    const InputStep* current = nullptr;
-    for (const InputStep& step : input) {
-        if (step.frame > frame)
-            break;
-        current = &step;
-    }
-    return current;
+    return StepAt(input, framesStarted - 1);
 }
 
 void RecordBackend::SetWindowTitle(const char* utf8) { Line("SetWindowTitle %s", Quoted(utf8).c_str()); }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/record/input_script.h"
+#include "platform/input_script.h"
 
 namespace Platform {
 

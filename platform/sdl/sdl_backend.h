@@ -32,6 +32,8 @@ public:
     SDL_Window* Window() const { return window.Window(); }
     // How many strings the text cache has rasterised so far.
     int TextRasterCount() const { return text.RasterCount(); }
+    // GetRandom's numbers from here on follow this seed (the game's own, which a recording keeps).
+    void SeedRandom(std::uint32_t seed) { random.seed(seed); }
 
     void SetWindowTitle(const char* utf8) override;
     void ChangeWindowMode(int windowed) override;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 #include "framework/config.h"
 #include "record_fixture.h"
@@ -114,4 +115,70 @@ TEST_F(ConfigTest, ADirectoryInPlaceOfTheFileGivesTheDefaults)
     app->LoadConfig();
     EXPECT_EQ(app->seVolume, 255);
     EXPECT_TRUE(app->waitVSync);
+}
+
+namespace {
+// Every field LoadConfig sets.
+std::vector<int> ConfigFields()
+{
+    return {app->fullScreen, app->smallWindow,  app->graphicDevice, app->defaultPosition, app->positionX,
+            app->positionY,  app->hardware,     app->freeRunning,   app->waitVSync,       app->halfDraw,
+            app->bgm,        app->se,           app->seVolume,      app->bgmVolume,       app->log,
+            app->invincibility};
+}
+int KeyIndex(const char* key)
+{
+    for (int i = 0; i < Framework::IniValues::KeyCount; ++i) {
+        if (std::string(Framework::IniValues::Keys[i].key) == key)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+// What a recording keeps of the settings gives, read back, the same application.
+TEST_F(ConfigTest, EffectiveSettingsReadBackToTheSameSettings)
+{
+    const char* const inis[] = {
+        "",
+        "[Window]\nFullScreen=1\nSmallWindow=3\nGraphicDevice=2\nDefaultPosition=0\nPositionX=-40\nPositionY=70\n"
+        "[Draw]\nHardware=0\nFpsControl=2\nHalfDraw=1\n[Sound]\nBgm=0\nSe=0\nSeVolume=900\nBgmVolume=-5\n"
+        "[Debug]\nLog=1\nInvincibility=1\n",
+        "[Draw]\nFpsControl=0\n",
+        "[Draw]\nFpsControl=3\n",
+        "[Draw]\nFpsControl=7\n[Sound]\nSeVolume=12\n",
+    };
+    for (const char* ini : inis) {
+        Load(ini);
+        const std::vector<int> loaded = ConfigFields();
+        const auto values = Framework::EffectiveSettings(*app);
+        const Framework::IniValues recorded = Framework::RecordedSettings(values, true);
+        app->Reset();
+        app->configPathOverride = "";
+        app->configOverride = &recorded;
+        app->LoadConfig();
+        app->configOverride = nullptr;
+        EXPECT_EQ(ConfigFields(), loaded) << ini;
+    }
+}
+
+TEST_F(ConfigTest, AReplayTakesOnlyTheSettingsThatChangeTheGameFromTheRecording)
+{
+    std::vector<int> values(Framework::IniValues::KeyCount, 1);
+    values[KeyIndex("SeVolume")] = 10;
+    values[KeyIndex("FpsControl")] = 2;
+    const Framework::IniValues recorded = Framework::RecordedSettings(values, false);
+    app->configOverride = &recorded;
+    Load("[Window]\nFullScreen=0\nSmallWindow=0\n[Draw]\nHalfDraw=0\nHardware=0\n[Sound]\nBgm=0\n[Debug]\nInvincibility=0\n");
+    app->configOverride = nullptr;
+    // From the recording
+    EXPECT_TRUE(app->smallWindow);
+    EXPECT_TRUE(app->halfDraw);
+    EXPECT_TRUE(app->invincibility);
+    // The viewer's own
+    EXPECT_FALSE(app->fullScreen);
+    EXPECT_FALSE(app->hardware);
+    EXPECT_FALSE(app->bgm);
+    EXPECT_EQ(app->seVolume, 255);
+    EXPECT_FALSE(app->freeRunning);
 }

@@ -1,19 +1,20 @@
 // mimi-trace: runs the real program on the record backend and prints every platform call it makes.
-//   mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE]
+//   mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE]
+// --input takes an input script or a recording of the game; a recording brings its seed, its settings
+// and its length, each unless the command line gives it. --record writes the run as a recording.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "framework/application.h"
+#include "framework/config.h"
 #include "framework/main_loop.h"
-#include "platform/file_read.h"
-#include "platform/record/input_script.h"
+#include "platform/input_script.h"
 #include "platform/record/record_backend.h"
 #include "scene/loading.h"
 
@@ -35,18 +36,27 @@ bool ParseNumber(const char* text, long long low, long long high, long long& val
     return errno == 0 && *end == '\0' && value >= low && value <= high;
 }
 
+// A recording without its end line comes from a game that did not end normally (a crash, a killed
+// process): the run goes this far past its last frame, so a crash that followed shows in the trace.
+constexpr int FramesPastAnUnendedRecording = 600;
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const char* const usage =
+        "usage: mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE]";
     long long frames = -1;
-    long long seed = 1;
+    long long seed = -1;
     const char* inputPath = nullptr;
     const char* iniPath = nullptr;
+    const char* eventsPath = nullptr;
+    const char* recordPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--frames" && option != "--input" && option != "--seed" && option != "--ini")
-            return UsageError("unknown argument \"" + option + "\" (usage: mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE])");
+        if (option != "--frames" && option != "--input" && option != "--seed" && option != "--ini" && option != "--events" &&
+            option != "--record")
+            return UsageError("unknown argument \"" + option + "\" (" + usage + ")");
         if (i + 1 >= argc)
             return UsageError(option + " needs a value");
         const char* value = argv[++i];
@@ -58,37 +68,71 @@ int main(int argc, char** argv)
             inputPath = value;
         if (option == "--ini")
             iniPath = value;
+        if (option == "--events")
+            eventsPath = value;
+        if (option == "--record")
+            recordPath = value;
     }
 
-    std::vector<Platform::InputStep> steps;
-    if (inputPath) {
-        std::string text;
-        if (std::strcmp(inputPath, "-") == 0) {
-            text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        } else {
-            std::vector<unsigned char> bytes;
-            if (!Platform::ReadWholeFile(inputPath, Platform::MaxScriptFileBytes, bytes))
-                return UsageError("cannot read the input script " + std::string(inputPath));
-            text.assign(bytes.begin(), bytes.end());
+    Platform::InputScript script;
+    std::string error;
+    if (inputPath && !Platform::LoadInputScript(inputPath, script, error, Framework::IniValues::Keys))
+        return UsageError(error);
+    // What a recording brings, where the command line is silent.
+    Framework::IniValues recordedSettings;
+    if (script.recording) {
+        if (script.gameVersion != Framework::GameVersion)
+            std::fprintf(stderr, "mimi-trace: %s was recorded by mimi %s; this is mimi %s, whose game may differ\n",
+                         inputPath, script.gameVersion.c_str(), Framework::GameVersion);
+        if (seed < 0)
+            seed = script.seed;
+        if (!iniPath) {
+            recordedSettings = Framework::RecordedSettings(script.settings, true);
+            Framework::app->configOverride = &recordedSettings;
         }
-        std::string error;
-        if (!Platform::ParseInputScript(text, steps, error))
-            return UsageError("input script " + std::string(inputPath) + ": " + error);
+        if (frames < 0 && script.ended)
+            frames = std::min<long long>(script.frames, INT_MAX);
+        if (frames < 0) {
+            frames = std::min<long long>(script.frames + FramesPastAnUnendedRecording, INT_MAX);
+            std::fprintf(stderr, "mimi-trace: %s has no end line (the game did not end normally); running %lld frames, %d past its last\n",
+                         inputPath, frames, FramesPastAnUnendedRecording);
+        }
     }
+    if (seed < 0)
+        seed = 1;
+    std::FILE* events = nullptr;
+    if (eventsPath && !(events = std::fopen(eventsPath, "w")))
+        return UsageError("cannot write " + std::string(eventsPath) + ": " + std::strerror(errno));
+    Framework::app->eventLog = events;
 
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     Platform::RecordBackend backend(stdout, static_cast<unsigned>(seed));
-    backend.SetInput(std::move(steps));
+    backend.SetInput(std::move(script.steps));
     backend.SetFrameLimit(static_cast<int>(frames));
     Platform::InstallBackend(&backend);
 
-    // Without --ini every setting takes its default; the game's own Mimi.ini is never read here.
+    // Without --ini (or a recording) every setting takes its default; the game's own Mimi.ini is never read here.
     Framework::app->configPathOverride = iniPath ? iniPath : "";
     // --frames 0: the window is closed before the first frame, so only start-up and shut-down run.
     if (frames == 0)
         Framework::app->running = false;
-    const int status = Framework::WinMain(Scene::FirstScene);
+    int status = -1;
+    if (Framework::StartUp(Scene::FirstScene) == 0) {
+        Platform::RecordingWriter recording;
+        if (recordPath &&
+            recording.Start(recordPath, Framework::GameVersion, static_cast<std::uint32_t>(seed),
+                            Framework::IniValues::Keys, Framework::EffectiveSettings(*Framework::app)))
+            Framework::app->tape.Record(&recording);
+        while (Framework::FrameStep()) {
+        }
+        recording.Finish();
+        Framework::app->tape.Record(nullptr);
+        status = Framework::ShutDown();
+    }
     std::fflush(stdout);
+    if (events)
+        std::fclose(events);
+    Framework::app->eventLog = nullptr;
     return status;
 }

@@ -1,0 +1,28 @@
+// Between the platform's pad read and the input tracker: a recording's buttons in place of the live
+// ones while it lasts (a replay), and every frame's buttons handed to a recording being written.
+#pragma once
+
+#include "platform/input_script.h"
+
+namespace Framework {
+
+class PadTape {
+public:
+    // Frames before the end of `script` take its buttons; the keyboard and pads count again after it.
+    // The script must outlive the tape's use of it; null stops replaying.
+    void Replay(const Platform::InputScript* script) { replay = script; }
+    // Every frame's buttons go to `writer` from now on; null stops recording.
+    void Record(Platform::RecordingWriter* writer) { recorder = writer; }
+
+    // The pad bits application frame `frame` goes by, given what the platform read for it.
+    int Take(int frame, int liveBits);
+    // Escape was held in the replayed frame last taken.
+    bool ReplayedEscape() const { return replayedEscape; }
+
+private:
+    const Platform::InputScript* replay = nullptr;
+    Platform::RecordingWriter* recorder = nullptr;
+    bool replayedEscape = false;
+};
+
+} // namespace Framework
