@@ -123,7 +123,7 @@ awk '
   $1 == "DrawImageRotated" && $6 ~ /^(toki|sylphie)#/ { who[f] = substr($6, 1, index($6, "#") - 1); x[f] = $2; y[f] = $3 }
   $1 == "DrawImageRotated" && $6 ~ /^weapon[23]#/ { k = substr($6, 1, 7); if (!(k in first) && f >= 5250) first[k] = f }
   $1 == "StartSound" { sound[f] = sound[f] " " $2 }
-  function check(ok, what) { if (!ok) { print "FAIL: " what; bad = 1 } }
+  function check(ok, what) { if (!ok) { print what; bad = 1 } }
   function highest(from, to,   i, m) { m = 100000; for (i = from; i <= to; i++) if (y[i] < m) m = y[i]; return m }
   END {
     check(who[100] == "toki", "the first item chose " who[100] ", not toki")
