@@ -1,8 +1,16 @@
+# shellcheck shell=bash
 # Debian packages the game, its tools and its tests need; sourced by ./run and ./test.
+# shellcheck disable=SC2034 # both lists are read by the scripts that source this file
 MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont libfluidsynth-dev libinih-dev
   libcairo2-dev"
-MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils sox clang opus-tools"
+# shellcheck disable=SC2034
+MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils sox clang opus-tools
+  clang-format shellcheck"
+# The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
+# browser its test drives, and the Opus encoder of the page's music.
+# shellcheck disable=SC2034
+MIMI_WEB_PACKAGES="emscripten nodejs chromium opus-tools"
 
 # Installs whatever of the named packages is missing (apt, as root or through sudo).
 mimi_install_packages() {
@@ -19,4 +27,11 @@ mimi_install_packages() {
   fi
   $sudo apt-get update -qq || return 1
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}
+
+# The web build's packages; npm too, unless Node came with its own.
+mimi_install_web_packages() {
+  # shellcheck disable=SC2086
+  mimi_install_packages $MIMI_WEB_PACKAGES || return 1
+  command -v npm >/dev/null || mimi_install_packages npm
 }

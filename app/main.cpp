@@ -67,10 +67,11 @@ int main(int argc, char** argv)
         if (!Platform::LoadInputScript(replayPath, replay, error, Framework::IniValues::Keys))
             return UsageError(error);
         if (!replay.recording)
-            return UsageError(std::string(replayPath) + " is not a recording (it does not begin with \"mimi-recording\")");
+            return UsageError(std::string(replayPath) +
+                              " is not a recording (it does not begin with \"mimi-recording\")");
         if (replay.gameVersion != Framework::GameVersion)
-            std::fprintf(stderr, "mimi: %s was recorded by mimi %s; this is mimi %s, whose game may differ\n", replayPath,
-                         replay.gameVersion.c_str(), Framework::GameVersion);
+            std::fprintf(stderr, "mimi: %s was recorded by mimi %s; this is mimi %s, whose game may differ\n",
+                         replayPath, replay.gameVersion.c_str(), Framework::GameVersion);
         seed = replay.seed;
         replaySettings = Framework::RecordedSettings(replay.settings, false);
         Framework::app->configOverride = &replaySettings;
@@ -88,12 +89,10 @@ int main(int argc, char** argv)
     if (Framework::StartUp(Scene::FirstScene) != 0)
         return 255;
     Platform::RecordingWriter recording;
-    if (recordPath &&
-        recording.Start(recordPath, Framework::GameVersion, seed, Framework::IniValues::Keys,
-                        Framework::EffectiveSettings(*Framework::app)))
+    if (recordPath && recording.Start(recordPath, Framework::GameVersion, seed, Framework::IniValues::Keys,
+                                      Framework::EffectiveSettings(*Framework::app)))
         Framework::app->tape.Record(&recording);
-    while (Framework::FrameStep()) {
-    }
+    while (Framework::FrameStep()) {}
     recording.Finish();
     Framework::app->tape.Record(nullptr);
     const int status = Framework::ShutDown();

@@ -48,12 +48,12 @@ public:
             game->effectPool.objects[i].phase = 96;
         }
         // The held weapon, five attack boxes (before the count reaches its limit) and four missiles.
-        Game::WeaponPool& weapons = game->player.weapons;
+        Game::WeaponPool& pool = game->player.weapons;
         for (int i = 0; i < 5; ++i)
-            weapons.Spawn(Game::WeaponAttackBox, &game->dropPool.objects[i * 20]);
+            pool.Spawn(Game::WeaponAttackBox, &game->dropPool.objects[i * 20]);
         for (int i = 0; i < 4; ++i)
-            weapons.Spawn(Game::WeaponStraight, &game->player);
-        for (Game::WeaponObj& w : weapons.objects)
+            pool.Spawn(Game::WeaponStraight, &game->player);
+        for (Game::WeaponObj& w : pool.objects)
             w.lifetime = 1 << 30;
         Save();
     }

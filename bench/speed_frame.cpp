@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -39,13 +40,32 @@ struct CopyExF {
     SDL_FPoint centre;
     SDL_RendererFlip flip;
 };
-struct ColorMod { SDL_Texture* texture; Uint8 r, g, b; };
-struct AlphaMod { SDL_Texture* texture; Uint8 a; };
-struct TextureBlend { SDL_Texture* texture; SDL_BlendMode mode; };
-struct DrawColor { Uint8 r, g, b, a; };
-struct DrawBlend { SDL_BlendMode mode; };
-struct FillRect { bool hasRect; SDL_Rect rect; };
-struct OutlineRect { bool hasRect; SDL_Rect rect; };
+struct ColorMod {
+    SDL_Texture* texture;
+    Uint8 r, g, b;
+};
+struct AlphaMod {
+    SDL_Texture* texture;
+    Uint8 a;
+};
+struct TextureBlend {
+    SDL_Texture* texture;
+    SDL_BlendMode mode;
+};
+struct DrawColor {
+    Uint8 r, g, b, a;
+};
+struct DrawBlend {
+    SDL_BlendMode mode;
+};
+struct FillRect {
+    bool hasRect;
+    SDL_Rect rect;
+};
+struct OutlineRect {
+    bool hasRect;
+    SDL_Rect rect;
+};
 struct Clear {};
 struct Present {};
 using Call = std::variant<Copy, CopyF, CopyExF, ColorMod, AlphaMod, TextureBlend, DrawColor, DrawBlend, FillRect,
@@ -60,8 +80,8 @@ SDL_Renderer* recordedRenderer = nullptr; // the renderer the backend drew with
 extern "C" {
 int __real_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*);
 int __real_SDL_RenderCopyF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*);
-int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double,
-                             const SDL_FPoint*, SDL_RendererFlip);
+int __real_SDL_RenderCopyExF(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_FRect*, double, const SDL_FPoint*,
+                             SDL_RendererFlip);
 int __real_SDL_SetTextureColorMod(SDL_Texture*, Uint8, Uint8, Uint8);
 int __real_SDL_SetTextureAlphaMod(SDL_Texture*, Uint8);
 int __real_SDL_SetTextureBlendMode(SDL_Texture*, SDL_BlendMode);
@@ -171,31 +191,39 @@ namespace {
 void Replay(SDL_Renderer* renderer, const std::vector<Call>& calls)
 {
     for (const Call& call : calls) {
-        if (const auto* c = std::get_if<Copy>(&call))
-            __real_SDL_RenderCopy(renderer, c->texture, c->hasSrc ? &c->src : nullptr, c->hasDst ? &c->dst : nullptr);
-        else if (const auto* c = std::get_if<CopyF>(&call))
-            __real_SDL_RenderCopyF(renderer, c->texture, c->hasSrc ? &c->src : nullptr, c->hasDst ? &c->dst : nullptr);
-        else if (const auto* c = std::get_if<CopyExF>(&call))
-            __real_SDL_RenderCopyExF(renderer, c->texture, c->hasSrc ? &c->src : nullptr, c->hasDst ? &c->dst : nullptr,
-                                     c->angle, c->hasCentre ? &c->centre : nullptr, c->flip);
-        else if (const auto* c = std::get_if<ColorMod>(&call))
-            __real_SDL_SetTextureColorMod(c->texture, c->r, c->g, c->b);
-        else if (const auto* c = std::get_if<AlphaMod>(&call))
-            __real_SDL_SetTextureAlphaMod(c->texture, c->a);
-        else if (const auto* c = std::get_if<TextureBlend>(&call))
-            __real_SDL_SetTextureBlendMode(c->texture, c->mode);
-        else if (const auto* c = std::get_if<DrawColor>(&call))
-            __real_SDL_SetRenderDrawColor(renderer, c->r, c->g, c->b, c->a);
-        else if (const auto* c = std::get_if<DrawBlend>(&call))
-            __real_SDL_SetRenderDrawBlendMode(renderer, c->mode);
-        else if (const auto* c = std::get_if<FillRect>(&call))
-            __real_SDL_RenderFillRect(renderer, c->hasRect ? &c->rect : nullptr);
-        else if (const auto* c = std::get_if<OutlineRect>(&call))
-            __real_SDL_RenderDrawRect(renderer, c->hasRect ? &c->rect : nullptr);
-        else if (std::holds_alternative<Clear>(call))
-            __real_SDL_RenderClear(renderer);
-        else
-            __real_SDL_RenderPresent(renderer);
+        std::visit(
+            [renderer](const auto& c) {
+                using T = std::decay_t<decltype(c)>;
+                if constexpr (std::is_same_v<T, Copy>)
+                    __real_SDL_RenderCopy(renderer, c.texture, c.hasSrc ? &c.src : nullptr,
+                                          c.hasDst ? &c.dst : nullptr);
+                else if constexpr (std::is_same_v<T, CopyF>)
+                    __real_SDL_RenderCopyF(renderer, c.texture, c.hasSrc ? &c.src : nullptr,
+                                           c.hasDst ? &c.dst : nullptr);
+                else if constexpr (std::is_same_v<T, CopyExF>)
+                    __real_SDL_RenderCopyExF(renderer, c.texture, c.hasSrc ? &c.src : nullptr,
+                                             c.hasDst ? &c.dst : nullptr, c.angle, c.hasCentre ? &c.centre : nullptr,
+                                             c.flip);
+                else if constexpr (std::is_same_v<T, ColorMod>)
+                    __real_SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+                else if constexpr (std::is_same_v<T, AlphaMod>)
+                    __real_SDL_SetTextureAlphaMod(c.texture, c.a);
+                else if constexpr (std::is_same_v<T, TextureBlend>)
+                    __real_SDL_SetTextureBlendMode(c.texture, c.mode);
+                else if constexpr (std::is_same_v<T, DrawColor>)
+                    __real_SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+                else if constexpr (std::is_same_v<T, DrawBlend>)
+                    __real_SDL_SetRenderDrawBlendMode(renderer, c.mode);
+                else if constexpr (std::is_same_v<T, FillRect>)
+                    __real_SDL_RenderFillRect(renderer, c.hasRect ? &c.rect : nullptr);
+                else if constexpr (std::is_same_v<T, OutlineRect>)
+                    __real_SDL_RenderDrawRect(renderer, c.hasRect ? &c.rect : nullptr);
+                else if constexpr (std::is_same_v<T, Clear>)
+                    __real_SDL_RenderClear(renderer);
+                else
+                    __real_SDL_RenderPresent(renderer);
+            },
+            call);
     }
 }
 

@@ -21,10 +21,7 @@ Application* app = &Application::GetInstance();
 Application::Application() = default;
 
 // The scene goes first: a scene may still look at the input tracker while it is destroyed.
-Application::~Application()
-{
-    currentScene.reset();
-}
+Application::~Application() { currentScene.reset(); }
 
 void Application::Reset()
 {

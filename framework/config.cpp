@@ -32,6 +32,7 @@ int ParseIniInt(const char* text, int defaultValue)
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
+// clang-format off
 const IniValues::Key IniValues::Keys[KeyCount] = {
     {"Window", "FullScreen"}, {"Window", "SmallWindow"}, {"Window", "GraphicDevice"},
     {"Window", "DefaultPosition"}, {"Window", "PositionX"}, {"Window", "PositionY"},
@@ -39,6 +40,7 @@ const IniValues::Key IniValues::Keys[KeyCount] = {
     {"Sound", "Bgm"}, {"Sound", "Se"}, {"Sound", "SeVolume"}, {"Sound", "BgmVolume"},
     {"Debug", "Log"}, {"Debug", "Invincibility"},
 };
+// clang-format on
 
 namespace {
 int FindKey(const char* section, const char* key)
@@ -97,8 +99,8 @@ int Application::LoadConfig()
     if (!useConfigFile)
         return 0;
     // An empty override means no file at all: every setting takes its default.
-    std::string path = configPathOverride ? configPathOverride
-                                          : std::string(Platform::ExecutableDir()) + shortName + ".ini";
+    std::string path =
+        configPathOverride ? configPathOverride : std::string(Platform::ExecutableDir()) + shortName + ".ini";
     IniValues ini;
     if (!path.empty())
         ini.Read(path);
@@ -111,12 +113,14 @@ int Application::LoadConfig()
     positionX = ini.Get("Window", "PositionX", 0);
     positionY = ini.Get("Window", "PositionY", 0);
     hardware = ini.Get("Draw", "Hardware", 1) != 0;
+    // clang-format off
     switch (ini.Get("Draw", "FpsControl", 1)) {
     case 0: freeRunning = false; waitVSync = false; break;
     case 2: freeRunning = true; waitVSync = false; break;
     case 3: freeRunning = true; waitVSync = true; break;
     default: freeRunning = false; waitVSync = true; break;
     }
+    // clang-format on
     halfDraw = ini.Get("Draw", "HalfDraw", 0) != 0;
     bgm = ini.Get("Sound", "Bgm", 1) != 0;
     se = ini.Get("Sound", "Se", 1) != 0;

@@ -14,6 +14,7 @@ ImageSlot title[1], menu[4], logo[1], shine[1], shine_s[1], credit[1], moon[1], 
     kaede[4], weapon1[1], weapon2[2], weapon3[6], weapon4[16], dropmark[1], circle[1], circle2[1], star[4], bomb2[8],
     talk[32], sysmes[2];
 
+// clang-format off
 const ImageEntry ImageTable[ImageRowCount] = {
     {title, "title", 1, 1, 800, 600},     {menu, "menu", 1, 4, 256, 32},
     {logo, "logo", 1, 1, 256, 256},       {shine, "shine", 1, 1, 800, 600},
@@ -27,6 +28,7 @@ const ImageEntry ImageTable[ImageRowCount] = {
     {star, "star", 2, 2, 32, 32},         {bomb2, "bomb2", 8, 1, 64, 64},
     {talk, "talk", 4, 8, 64, 32},         {sysmes, "sysmes", 1, 2, 256, 64},
 };
+// clang-format on
 
 namespace {
 
@@ -48,8 +50,8 @@ bool LoadScrambled(const char* path, ImageSlot* slots, int n, int across, int do
         b = static_cast<unsigned char>(255 - b);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    if (Platform::CreateImageDividedFromMemory(bytes.data(), static_cast<int>(bytes.size()), n, across, down,
-                                               cellWidth, cellHeight, handles, Platform::Drawable, Platform::NotMirrored,
+    if (Platform::CreateImageDividedFromMemory(bytes.data(), static_cast<int>(bytes.size()), n, across, down, cellWidth,
+                                               cellHeight, handles, Platform::Drawable, Platform::NotMirrored,
                                                Platform::NoAlphaImage, 0) != 0)
         return false;
     CopyHandles(slots, handles, n);
@@ -58,8 +60,7 @@ bool LoadScrambled(const char* path, ImageSlot* slots, int n, int across, int do
 
 } // namespace
 
-bool LoadImageSheet(ImageSlot* slots, const char* name, int cellsAcross, int cellsDown, int cellWidth,
-                    int cellHeight)
+bool LoadImageSheet(ImageSlot* slots, const char* name, int cellsAcross, int cellsDown, int cellWidth, int cellHeight)
 {
     const int n = cellsAcross * cellsDown;
     std::unique_ptr<int[]> handles(new (std::nothrow) int[static_cast<size_t>(n)]());
@@ -67,12 +68,14 @@ bool LoadImageSheet(ImageSlot* slots, const char* name, int cellsAcross, int cel
         return false;
     char path[260];
     std::snprintf(path, sizeof path, "%s/%s/%s.bmp", "Resource", "image", name);
-    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(), Platform::ForDrawing) == 0) {
+    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(),
+                                   Platform::ForDrawing) == 0) {
         CopyHandles(slots, handles.get(), n);
         return true;
     }
     std::snprintf(path, sizeof path, "%s/%s/%s.img", "Resource", "image", name);
-    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(), Platform::ForDrawing) == 0) {
+    if (Platform::LoadImageDivided(path, n, cellsAcross, cellsDown, cellWidth, cellHeight, handles.get(),
+                                   Platform::ForDrawing) == 0) {
         CopyHandles(slots, handles.get(), n);
         return true;
     }
@@ -85,8 +88,7 @@ int LoadImageEntry(int row, int& count)
     if (row < 0 || row >= ImageRowCount)
         return -1;
     const ImageEntry& entry = ImageTable[row];
-    if (!LoadImageSheet(entry.slots, entry.name, entry.cellsAcross, entry.cellsDown, entry.cellWidth,
-                        entry.cellHeight))
+    if (!LoadImageSheet(entry.slots, entry.name, entry.cellsAcross, entry.cellsDown, entry.cellWidth, entry.cellHeight))
         return -1;
     for (int k = 0; k < entry.cellsAcross * entry.cellsDown; ++k) {
         entry.slots[k].width = entry.cellWidth;

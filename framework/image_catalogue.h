@@ -48,7 +48,6 @@ extern ImageSlot sysmes[2];
 // Writes the row count (22) to count, then loads that row. 0 on success, -1 on a bad row or a failed load.
 int LoadImageEntry(int row, int& count);
 // Loads NAME.bmp, else NAME.img as it stands, else NAME.img unscrambled, into the slots' handles.
-bool LoadImageSheet(ImageSlot* slots, const char* name, int cellsAcross, int cellsDown, int cellWidth,
-                    int cellHeight);
+bool LoadImageSheet(ImageSlot* slots, const char* name, int cellsAcross, int cellsDown, int cellWidth, int cellHeight);
 
 } // namespace Framework

@@ -5,11 +5,13 @@ namespace Framework {
 
 enum ButtonState : int { Off = 0, Pressed = 1, Held = 2, Released = 3 };
 
+// clang-format off
 enum ButtonIndex : int {
     Up = 0, Down, Left, Right,
     Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8,
     ButtonCount
 };
+// clang-format on
 
 struct ButtonRecord {
     bool on = false;

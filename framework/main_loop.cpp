@@ -90,8 +90,7 @@ int WinMain(SceneFactory firstScene)
 {
     if (StartUp(firstScene) != 0)
         return -1;
-    while (FrameStep()) {
-    }
+    while (FrameStep()) {}
     return ShutDown();
 }
 

@@ -16,11 +16,13 @@ const SoundEntry MusicTable[MusicCount] = {
     {&kiyosi_l, "kiyosi_l.mid", KindMusic},
 };
 
+// clang-format off
 const SoundEntry EffectTable[EffectCount] = {
     {&keyboardD1, "KeyboardD1@16.wav", KindEffect}, {&bellB, "BellB@11.wav", KindEffect},
     {&coin03, "coin03.wav", KindEffect},            {&swing32, "swing32.wav", KindEffect},
     {&tm2_hit002, "tm2_hit002.wav", KindEffect},    {&crash26, "crash26.wav", KindEffect},
 };
+// clang-format on
 
 int LoadSoundResource(const char* name, int kind)
 {

@@ -31,12 +31,12 @@ extern SoundSlot morobito_l;    // title, plays on through the demo and the staf
 extern SoundSlot jinglebells_l; // game with character 0
 extern SoundSlot kiyosi_l;      // game with character 1
 // Sound effects.
-extern SoundSlot keyboardD1;    // KeyboardD1@16.wav: title menu cursor
-extern SoundSlot bellB;         // BellB@11.wav: game start
-extern SoundSlot coin03;        // a knock-out
-extern SoundSlot swing32;       // a swing or a throw
-extern SoundSlot tm2_hit002;    // a drop crashes
-extern SoundSlot crash26;       // a drop bursts
+extern SoundSlot keyboardD1; // KeyboardD1@16.wav: title menu cursor
+extern SoundSlot bellB;      // BellB@11.wav: game start
+extern SoundSlot coin03;     // a knock-out
+extern SoundSlot swing32;    // a swing or a throw
+extern SoundSlot tm2_hit002; // a drop crashes
+extern SoundSlot crash26;    // a drop bursts
 
 // Writes 9 to count, then loads sound index 0..8 (music 0..2, effects 3..8). 0, or -1 on failure.
 int LoadSoundEntry(int index, int& count);

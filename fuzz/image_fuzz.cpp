@@ -36,8 +36,10 @@ struct Grid {
     int across, down, width, height;
 };
 // Grids of the game's own sheets, small and large.
+// clang-format off
 const Grid Grids[] = {{1, 1, 32, 32}, {8, 4, 32, 32}, {4, 4, 64, 64}, {1, 4, 256, 32},
                       {2, 2, 32, 32}, {1, 1, 800, 600}, {6, 1, 32, 32}, {1, 1, 1, 1}};
+// clang-format on
 
 } // namespace
 

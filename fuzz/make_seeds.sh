@@ -40,7 +40,7 @@ trap 'rm -rf "$work"' EXIT
 convert -size 32x32 xc:magenta -fill '#3060c0' -draw 'circle 16,16 16,4' -fill white -draw 'point 3,3' "$work/base.png"
 i=0
 seed() { # GRID_AND_MODE_BYTE FILE
-  printf "\\x$(printf %02x "$1")" >"$out/image/seed$i"
+  printf '%b' "\\x$(printf %02x "$1")" >"$out/image/seed$i"
   cat "$2" >>"$out/image/seed$i"
   i=$((i + 1))
 }

@@ -24,6 +24,7 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$build/artifacts/$target-" "$build/corpus/$target" "$build/seeds/$target" \
     "$source_dir/fuzz/regressions/$target" >"$log" 2>&1 || status=1
   echo "   executions: $(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)," \
-       "corpus: $(ls "$build/corpus/$target" | wc -l) inputs, failures: $(ls "$build/artifacts" | grep -c "^$target-" || true)"
+       "corpus: $(find "$build/corpus/$target" -mindepth 1 -maxdepth 1 | wc -l) inputs," \
+       "failures: $(find "$build/artifacts" -mindepth 1 -maxdepth 1 -name "$target-*" | wc -l)"
 done
 exit $status

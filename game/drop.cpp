@@ -144,12 +144,14 @@ int DropObj::Draw()
     if (attackTimer > 0) {
         // The ring spins one radian a frame.
         Platform::SetBlendMode(Platform::BlendAdd, 192);
-        Platform::DrawImageRotated(cx, cy, scale, facingLeft ? -age : age, circle2[0].handle, Platform::Transparent, Platform::NotMirrored);
+        Platform::DrawImageRotated(cx, cy, scale, facingLeft ? -age : age, circle2[0].handle, Platform::Transparent,
+                                   Platform::NotMirrored);
     }
     if (y < 0) {
         // Above the field only a marker at its top edge shows where it is.
         Platform::SetBlendMode(Platform::BlendAlpha, 128);
-        Platform::DrawImageRotated(cx, FieldOffsetY + dropmark[0].height / 2, 1.0, 0.0, dropmark[0].handle, Platform::Transparent, Platform::NotMirrored);
+        Platform::DrawImageRotated(cx, FieldOffsetY + dropmark[0].height / 2, 1.0, 0.0, dropmark[0].handle,
+                                   Platform::Transparent, Platform::NotMirrored);
         return 0;
     }
     const int f = (app->frameCount / 8) % 2;
@@ -172,7 +174,8 @@ int DropObj::Draw()
     Platform::DrawImageRotated(cx, cy, scale, angle, mimi[cell].handle, Platform::Transparent, facingLeft);
     if (talking && !freeFall) {
         Platform::SetBlendMode(Platform::BlendAlpha, 224);
-        Platform::DrawImageRotated(cx + 16, cy - talk[talkCell].height, 1.0, 0.0, talk[talkCell].handle, Platform::Transparent, Platform::NotMirrored);
+        Platform::DrawImageRotated(cx + 16, cy - talk[talkCell].height, 1.0, 0.0, talk[talkCell].handle,
+                                   Platform::Transparent, Platform::NotMirrored);
     }
     return 0;
 }

@@ -21,14 +21,14 @@ public:
     void Launch(const Santa& santa);
 
     int age = 0;
-    int alpha = 0;          // fades on the floor; bursts at 128 or less
-    bool freeFall = false;  // under the full fall-speed limit
-    int slowStartAge = 0;   // age at which the slow descent begins
-    int attackTimer = 0;    // frames left standing still in the attack pose
-    int slowFallSpeed = 0;  // fall-speed limit of the slow descent
-    bool talking = false;   // speech balloon, double value
+    int alpha = 0;         // fades on the floor; bursts at 128 or less
+    bool freeFall = false; // under the full fall-speed limit
+    int slowStartAge = 0;  // age at which the slow descent begins
+    int attackTimer = 0;   // frames left standing still in the attack pose
+    int slowFallSpeed = 0; // fall-speed limit of the slow descent
+    bool talking = false;  // speech balloon, double value
     int talkCell = 0;
-    int value = 0;          // points when knocked out
+    int value = 0;                    // points when knocked out
     EffectPool* effectPool = nullptr; // not owned
     DropPool* pool = nullptr;         // not owned
     WeaponPool* weaponPool = nullptr; // not owned

@@ -5,10 +5,7 @@
 
 namespace Game {
 
-EffectObj::EffectObj()
-{
-    Init();
-}
+EffectObj::EffectObj() { Init(); }
 
 int EffectObj::Init()
 {
@@ -49,9 +46,7 @@ int EffectObj::Update()
             vy = -16; // the ring never stops rising
         y += vy;
         break;
-    case EffectCrash:
-        phase += 16;
-        break;
+    case EffectCrash: phase += 16; break;
     default:
         phase += 256;
         active = false;
@@ -68,21 +63,23 @@ int EffectObj::Draw()
     case EffectKnockOut:
         cellIndex = phase / 64 < 3 ? phase / 64 : 3;
         Platform::SetBlendMode(Platform::BlendAdd, 256 - phase);
-        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::star[cellIndex].handle, Platform::Opaque, Platform::NotMirrored);
+        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::star[cellIndex].handle, Platform::Opaque,
+                                   Platform::NotMirrored);
         break;
     case EffectBurst:
         cellIndex = 0;
         Platform::SetBlendMode(Platform::BlendAdd, 256 - phase);
-        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::circle[0].handle, Platform::Opaque, Platform::NotMirrored);
+        Platform::DrawImageRotated(sx, sy, scale, phase * 0.015625, Framework::circle[0].handle, Platform::Opaque,
+                                   Platform::NotMirrored);
         break;
     case EffectCrash:
         // Stands on the floor: the cell is centred half its height above y.
         cellIndex = phase >= 256 ? 7 : phase / 32;
         Platform::SetBlendMode(Platform::BlendNone, 255);
-        Platform::DrawImageRotated(sx, sy - height / 2, 1.0, 0.0, Framework::bomb2[cellIndex].handle, Platform::Transparent, Platform::NotMirrored);
+        Platform::DrawImageRotated(sx, sy - height / 2, 1.0, 0.0, Framework::bomb2[cellIndex].handle,
+                                   Platform::Transparent, Platform::NotMirrored);
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -110,8 +107,7 @@ int EffectPool::Spawn(int pixelX, int pixelY, int kind)
             effect.width = effect.height = 64;
             effect.vy = -512;
             break;
-        default:
-            break;
+        default: break;
         }
         return 0;
     }

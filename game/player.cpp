@@ -12,10 +12,7 @@ namespace Game {
 
 namespace {
 
-const Framework::ButtonRecord& Button(int index)
-{
-    return Framework::app->input.buttons[index];
-}
+const Framework::ButtonRecord& Button(int index) { return Framework::app->input.buttons[index]; }
 
 } // namespace
 

@@ -21,7 +21,7 @@ public:
     void Die();
 
     int life = 0;
-    int character = 0;   // 0: toki, held weapon and double jump; 1: sylphie, thrown missiles
+    int character = 0; // 0: toki, held weapon and double jump; 1: sylphie, thrown missiles
     WeaponPool weapons;
     int acceleration = 0;
     int gravity = 0;

@@ -14,10 +14,7 @@ constexpr int SantaBob[16] = {4, 4, 3, 3, 1, 1, 0, 0, 0, 0, 1, 1, 3, 3, 4, 4};
 
 } // namespace
 
-Santa::Santa()
-{
-    Init();
-}
+Santa::Santa() { Init(); }
 
 int Santa::Init()
 {

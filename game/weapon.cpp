@@ -12,10 +12,7 @@ namespace Game {
 
 namespace {
 
-bool Counted(int kind)
-{
-    return kind == WeaponHeld || kind == WeaponStraight || kind == WeaponLob;
-}
+bool Counted(int kind) { return kind == WeaponHeld || kind == WeaponStraight || kind == WeaponLob; }
 
 // Moves value toward target by at most step (a negative step counts as 0).
 std::int32_t Follow(std::int32_t value, std::int32_t target, std::int32_t step)
@@ -89,9 +86,7 @@ int WeaponObj::Init()
         piercing = true;
         active = true;
         break;
-    default:
-        active = false;
-        break;
+    default: active = false; break;
     }
     return 0;
 }
@@ -126,7 +121,8 @@ void WeaponObj::UpdateHeld()
         facingLeft = owner->facingLeft;
 
     // A press while swinging or returning is ignored, not stored.
-    if (!swinging && swingPhase <= 0.0 && Framework::app->input.buttons[Framework::Button2].state == Framework::Pressed) {
+    if (!swinging && swingPhase <= 0.0 &&
+        Framework::app->input.buttons[Framework::Button2].state == Framework::Pressed) {
         swinging = true;
         grounded = owner->grounded; // only the owner's footing at the press counts
         Framework::PlaySoundEffect(Framework::swing32);
@@ -199,8 +195,8 @@ int WeaponObj::Draw()
         const ImageSlot& cell = weapon1[0];
         Platform::DrawImageRotatedAt(sx, PixelOf(y) - static_cast<int>(cell.height * scale * 0.5) + FieldOffsetY + 32,
                                      static_cast<int>(cell.width * scale) + e,
-                                     static_cast<int>(cell.height * scale) + e, scale, angle - QuarterTurn,
-                                     cell.handle, Platform::Transparent, Platform::NotMirrored);
+                                     static_cast<int>(cell.height * scale) + e, scale, angle - QuarterTurn, cell.handle,
+                                     Platform::Transparent, Platform::NotMirrored);
         return 0;
     }
     // Whole radians, one step every 4 frames.
@@ -229,13 +225,13 @@ int WeaponObj::Draw()
         cell = (age / 2) % 16;
         cellHeight = weapon2[0].height; // stands as low as a missile does
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     cellIndex = cell;
     if (kind == WeaponAttackBox)
         Platform::SetBlendMode(Platform::BlendAdd, 255);
-    Platform::DrawImageRotated(sx, FootScreenY(cellHeight), scale, rotation, image[cell].handle, Platform::Transparent, facingLeft);
+    Platform::DrawImageRotated(sx, FootScreenY(cellHeight), scale, rotation, image[cell].handle, Platform::Transparent,
+                               facingLeft);
     if (kind == WeaponAttackBox)
         Platform::SetBlendMode(Platform::BlendNone, 255);
     return 0;

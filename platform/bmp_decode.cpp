@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "platform/byte_order.h"
 #include "platform/image_header.h"
 
 namespace Platform {
@@ -11,13 +12,6 @@ namespace {
 constexpr std::uint32_t CompressionNone = 0;
 constexpr std::uint32_t CompressionBitFields = 3;
 constexpr std::uint32_t CompressionAlphaBitFields = 6;
-
-std::uint32_t Le16(const unsigned char* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
-std::uint32_t Le32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // One channel of a bit-field pixel, widened to 8 bits (a 5-bit 31 becomes 255).
 struct Channel {
@@ -49,8 +43,8 @@ bool DecodeBmp(const unsigned char* bytes, std::size_t size, DecodedPicture& out
 {
     if (!bytes || size < 26 || bytes[0] != 'B' || bytes[1] != 'M')
         return false;
-    const std::uint32_t dataOffset = Le32(bytes + 10);
-    const std::uint32_t headerSize = Le32(bytes + 14);
+    const std::uint32_t dataOffset = ReadLittleEndian(bytes + 10, 4);
+    const std::uint32_t headerSize = ReadLittleEndian(bytes + 14, 4);
     const bool core = headerSize == 12; // the old OS/2 header: 16-bit sides, 3-byte palette entries
     if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
         return false;
@@ -60,15 +54,15 @@ bool DecodeBmp(const unsigned char* bytes, std::size_t size, DecodedPicture& out
     long long width, height;
     std::uint32_t bitsPerPixel, compression = CompressionNone, coloursUsed = 0;
     if (core) {
-        width = Le16(bytes + 18);
-        height = Le16(bytes + 20);
-        bitsPerPixel = Le16(bytes + 24);
+        width = ReadLittleEndian(bytes + 18, 2);
+        height = ReadLittleEndian(bytes + 20, 2);
+        bitsPerPixel = ReadLittleEndian(bytes + 24, 2);
     } else {
-        width = static_cast<std::int32_t>(Le32(bytes + 18));
-        height = static_cast<std::int32_t>(Le32(bytes + 22));
-        bitsPerPixel = Le16(bytes + 28);
-        compression = Le32(bytes + 30);
-        coloursUsed = Le32(bytes + 46);
+        width = static_cast<std::int32_t>(ReadLittleEndian(bytes + 18, 4));
+        height = static_cast<std::int32_t>(ReadLittleEndian(bytes + 22, 4));
+        bitsPerPixel = ReadLittleEndian(bytes + 28, 2);
+        compression = ReadLittleEndian(bytes + 30, 4);
+        coloursUsed = ReadLittleEndian(bytes + 46, 4);
     }
     const bool topDown = height < 0;
     if (topDown)
@@ -101,10 +95,10 @@ bool DecodeBmp(const unsigned char* bytes, std::size_t size, DecodedPicture& out
         } else {
             alphaGiven = headerSize >= 56;
         }
-        redMask = Le32(bytes + 54);
-        greenMask = Le32(bytes + 58);
-        blueMask = Le32(bytes + 62);
-        alphaMask = alphaGiven ? Le32(bytes + 66) : 0;
+        redMask = ReadLittleEndian(bytes + 54, 4);
+        greenMask = ReadLittleEndian(bytes + 58, 4);
+        blueMask = ReadLittleEndian(bytes + 62, 4);
+        alphaMask = alphaGiven ? ReadLittleEndian(bytes + 66, 4) : 0;
     } else if (bitsPerPixel == 32) {
         // A plain 32-bit file keeps alpha in its fourth byte, or nothing there at all (all zero).
         alphaMask = 0xFF000000;
@@ -125,7 +119,8 @@ bool DecodeBmp(const unsigned char* bytes, std::size_t size, DecodedPicture& out
             return false;
         for (std::uint32_t i = 0; i < entries; ++i) {
             const unsigned char* e = bytes + afterHeader + i * entrySize;
-            palette[i] = 0xFF000000u | static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
+            palette[i] =
+                0xFF000000u | static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[1]) << 8 | e[0];
         }
         for (std::uint32_t i = entries; i < room; ++i)
             palette[i] = 0xFF000000u;
@@ -155,7 +150,8 @@ bool DecodeBmp(const unsigned char* bytes, std::size_t size, DecodedPicture& out
                         static_cast<std::uint32_t>(src[3 * x + 1]) << 8 | src[3 * x];
                 break;
             default: {
-                const std::uint32_t raw = bitsPerPixel == 16 ? Le16(src + 2 * x) : Le32(src + 4 * x);
+                const std::uint32_t raw =
+                    bitsPerPixel == 16 ? ReadLittleEndian(src + 2 * x, 2) : ReadLittleEndian(src + 4 * x, 4);
                 const std::uint32_t a = alpha.mask ? alpha.Get(raw) : 255;
                 anyAlpha = anyAlpha || (alpha.mask && a != 0);
                 pixel = a << 24 | red.Get(raw) << 16 | green.Get(raw) << 8 | blue.Get(raw);

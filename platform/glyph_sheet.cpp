@@ -28,7 +28,8 @@ bool ReadFields(std::string_view line, long* values, int count)
     int n = 0;
     std::size_t i = 0;
     while (true) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i == line.size())
             return n == count;
         if (n == count)
@@ -102,12 +103,13 @@ bool GlyphSheet::Load(std::string_view index, const std::uint8_t* coverage, int 
         long f[10];
         bool ok = line.substr(0, 2) == "U+" && ReadFields(line, f, 10) && f[0] <= 0x10FFFF &&
                   (f[1] == TextHalfCell || f[1] == TextFullCell);
-        for (int k = 2; ok && k < 10; ++k) ok = f[k] >= 0 && f[k] <= 65536;
+        for (int k = 2; ok && k < 10; ++k)
+            ok = f[k] >= 0 && f[k] <= 65536;
         ok = ok && f[5] + f[7] <= f[3] && f[8] + f[6] <= width && f[9] + f[7] <= height;
         if (!ok) {
             *this = GlyphSheet{};
-            error = "glyph index line " + std::to_string(lineNumber) + " is not a glyph inside the sheet: " +
-                    std::string(line);
+            error = "glyph index line " + std::to_string(lineNumber) +
+                    " is not a glyph inside the sheet: " + std::string(line);
             return false;
         }
         GlyphImage g;
@@ -140,8 +142,16 @@ bool GlyphSheet::Has(char32_t ch) const { return std::binary_search(characters.b
 
 const GlyphImage& GlyphSheet::Find(char32_t ch) const
 {
-    static const GlyphImage halfBlank = [] { GlyphImage g; g.cell = TextHalfCell; return g; }();
-    static const GlyphImage fullBlank = [] { GlyphImage g; g.cell = TextFullCell; return g; }();
+    static const GlyphImage halfBlank = [] {
+        GlyphImage g;
+        g.cell = TextHalfCell;
+        return g;
+    }();
+    static const GlyphImage fullBlank = [] {
+        GlyphImage g;
+        g.cell = TextFullCell;
+        return g;
+    }();
     auto it = std::lower_bound(characters.begin(), characters.end(), ch);
     if (it != characters.end() && *it == ch)
         return images[std::size_t(it - characters.begin())];

@@ -26,6 +26,7 @@ struct ButtonName {
 };
 
 // The first twelve are the names a recording is written with, in the game's button order.
+// clang-format off
 const ButtonName ButtonNames[] = {
     {"Up", PadUp},             {"Down", PadDown},         {"Left", PadLeft},         {"Right", PadRight},
     {"Button1", PadButton(1)}, {"Button2", PadButton(2)}, {"Button3", PadButton(3)}, {"Button4", PadButton(4)},
@@ -34,6 +35,7 @@ const ButtonName ButtonNames[] = {
     {"S", PadButton(5)},       {"D", PadButton(6)},       {"Q", PadButton(7)},       {"W", PadButton(8)},
     {"Escape", 0},
 };
+// clang-format on
 constexpr int WrittenButtonCount = 12;
 
 constexpr const char* Magic = "mimi-recording";
@@ -80,8 +82,7 @@ class HeaderReader {
 public:
     HeaderReader(InputScript& script_, std::span<const IniKey> keys_)
         : script(script_), keys(keys_), seen(keys_.size(), false)
-    {
-    }
+    {}
 
     bool Line(const std::vector<std::string>& words, int lineNumber, std::string& error)
     {
@@ -96,7 +97,8 @@ public:
         if (what == "seed" && words.size() == 2) {
             long long seed = 0;
             if (!ParseCount(words[1], UINT32_MAX, seed))
-                return Fail(error, lineNumber, "the seed must be a whole number from 0 to 4294967295, not \"" + words[1] + "\"");
+                return Fail(error, lineNumber,
+                            "the seed must be a whole number from 0 to 4294967295, not \"" + words[1] + "\"");
             if (haveSeed)
                 return Fail(error, lineNumber, "the seed is given twice");
             script.seed = static_cast<std::uint32_t>(seed);
@@ -113,14 +115,15 @@ public:
             if (seen[k])
                 return Fail(error, lineNumber, "setting " + words[1] + " " + words[2] + " is given twice");
             if (!ParseSettingValue(words[3], script.settings[k]))
-                return Fail(error, lineNumber, "setting " + words[1] + " " + words[2] + " needs a whole number, not \"" +
-                                                   words[3] + "\"");
+                return Fail(error, lineNumber,
+                            "setting " + words[1] + " " + words[2] + " needs a whole number, not \"" + words[3] + "\"");
             seen[k] = true;
             return true;
         }
         if (what == "game" || what == "seed" || what == "setting")
             return Fail(error, lineNumber, "\"" + what + "\" with the wrong number of words");
-        return Fail(error, lineNumber, "expected a header line (game, seed, setting) or a frame number, got \"" + what + "\"");
+        return Fail(error, lineNumber,
+                    "expected a header line (game, seed, setting) or a frame number, got \"" + what + "\"");
     }
 
     // Whether everything a recording must say came before `lineNumber`, where its buttons begin.
@@ -163,7 +166,8 @@ std::int64_t SteadyMs()
 
 } // namespace
 
-bool ParseInputScript(const std::string& text, InputScript& script, std::string& error, std::span<const IniKey> settings)
+bool ParseInputScript(const std::string& text, InputScript& script, std::string& error,
+                      std::span<const IniKey> settings)
 {
     script = InputScript();
     HeaderReader header(script, settings);
@@ -244,7 +248,8 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
         }
         const long long number = isMark ? mark : frame;
         if (number <= lastFrame) {
-            error = At(lineNumber) + "frame " + std::to_string(number) + " does not follow frame " + std::to_string(lastFrame);
+            error = At(lineNumber) + "frame " + std::to_string(number) + " does not follow frame " +
+                    std::to_string(lastFrame);
             return false;
         }
         if (words[0] == "end") {
@@ -324,7 +329,8 @@ bool ReadInputFile(const char* path, std::string& text, std::string& error)
     errno = 0;
     if (!ReadWholeFile(standardInput ? "/dev/stdin" : path, MaxScriptFileBytes, bytes)) {
         if (standardInput)
-            error = "cannot read standard input, or it holds more than " + std::to_string(MaxScriptFileBytes) + " bytes";
+            error =
+                "cannot read standard input, or it holds more than " + std::to_string(MaxScriptFileBytes) + " bytes";
         else
             error = std::string("cannot read ") + path + (errno ? std::string(": ") + std::strerror(errno) : "");
         return false;
@@ -350,8 +356,8 @@ bool RecordingWriter::Start(const char* path_, const char* gameVersion, std::uin
     // Not blocking in open: a FIFO nobody reads would hold the game up before its first frame.
     fd = open(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0 || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "mimi: cannot create the recording %s (%s); the game goes on without recording\n",
-                     path_, std::strerror(errno));
+        std::fprintf(stderr, "mimi: cannot create the recording %s (%s); the game goes on without recording\n", path_,
+                     std::strerror(errno));
         if (fd >= 0)
             close(fd);
         fd = -1;
@@ -362,7 +368,8 @@ bool RecordingWriter::Start(const char* path_, const char* gameVersion, std::uin
                          "# \"mimi-trace --input FILE\" traces it.\n" +
                          "game " + gameVersion + "\n" + "seed " + std::to_string(seed) + "\n";
     for (size_t k = 0; k < keys.size() && k < settings.size(); ++k)
-        header += std::string("setting ") + keys[k].section + " " + keys[k].key + " " + std::to_string(settings[k]) + "\n";
+        header +=
+            std::string("setting ") + keys[k].section + " " + keys[k].key + " " + std::to_string(settings[k]) + "\n";
     lastBits = 0;
     framesSeen = 0;
     lastFrameWritten = -1;

@@ -101,8 +101,8 @@ void DrawText(int x, int y, Color colour, const char* format, ...)
     installed->DrawText(x, y, colour, text);
 }
 
-int LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight,
-                     int* handles, int systemMemory)
+int LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight, int* handles,
+                     int systemMemory)
 {
     return installed->LoadImageDivided(path, cellCount, across, down, cellWidth, cellHeight, handles, systemMemory);
 }
@@ -111,11 +111,14 @@ int CreateImageDividedFromMemory(const void* bytes, int size, int cellCount, int
                                  int cellHeight, int* handles, int drawable, int mirrored, int alphaImage,
                                  int alphaSize)
 {
-    return installed->CreateImageDividedFromMemory(bytes, size, cellCount, across, down, cellWidth, cellHeight,
-                                                   handles, drawable, mirrored, alphaImage, alphaSize);
+    return installed->CreateImageDividedFromMemory(bytes, size, cellCount, across, down, cellWidth, cellHeight, handles,
+                                                   drawable, mirrored, alphaImage, alphaSize);
 }
 
-int LoadSound(const char* path, int buffers, int shareHandle) { return installed->LoadSound(path, buffers, shareHandle); }
+int LoadSound(const char* path, int buffers, int shareHandle)
+{
+    return installed->LoadSound(path, buffers, shareHandle);
+}
 void SetSoundVolume(int volume, int handle) { installed->SetSoundVolume(volume, handle); }
 void StartSound(int handle, int playType, int fromStart) { installed->StartSound(handle, playType, fromStart); }
 void StopSound(int handle) { installed->StopSound(handle); }

@@ -10,14 +10,14 @@ enum BlendMode { BlendNone = 0, BlendAlpha = 1, BlendAdd = 2 };
 enum PlayType { PlayBack = 1, PlayLoop = 3 };
 
 // The flags the operations take as ints, by name.
-enum Transparency { Opaque = 0, Transparent = 1 };  // draws: leave out the transparent colour or not
-enum Mirroring { NotMirrored = 0, Mirrored = 1 };     // rotated draws: flip left to right
-enum RectFill { Outline = 0, Filled = 1 };            // DrawRect
+enum Transparency { Opaque = 0, Transparent = 1 };        // draws: leave out the transparent colour or not
+enum Mirroring { NotMirrored = 0, Mirrored = 1 };         // rotated draws: flip left to right
+enum RectFill { Outline = 0, Filled = 1 };                // DrawRect
 enum WindowMode { FullScreenMode = 0, WindowedMode = 1 }; // ChangeWindowMode
-constexpr int FromStart = 1;           // StartSound: restart the buffer if it is still sounding
-constexpr int NoSharedHandle = -1;     // LoadSound: a sound of its own
-constexpr int ForDrawing = 0;          // LoadImageDivided: images usable by the hardware drawing path
-constexpr int MidiThroughSystem = 0;   // SetMidiPlaybackMode: the platform's own MIDI player
+constexpr int FromStart = 1;                              // StartSound: restart the buffer if it is still sounding
+constexpr int NoSharedHandle = -1;                        // LoadSound: a sound of its own
+constexpr int ForDrawing = 0;        // LoadImageDivided: images usable by the hardware drawing path
+constexpr int MidiThroughSystem = 0; // SetMidiPlaybackMode: the platform's own MIDI player
 // CreateImageDividedFromMemory: drawable images, not mirrored, no separate alpha image.
 constexpr int Drawable = 1;
 constexpr int NoAlphaImage = 0;
@@ -78,8 +78,7 @@ public:
     virtual void SetBlendMode(int mode, int parameter) = 0;
     virtual void DrawImage(int x, int y, int image, int transparent) = 0;
     virtual void DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) = 0;
-    virtual void DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent,
-                                  int mirror) = 0;
+    virtual void DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror) = 0;
     virtual void DrawImageRotatedAt(int x, int y, int cx, int cy, double scale, double angle, int image,
                                     int transparent, int mirror) = 0;
     virtual void DrawRect(int x1, int y1, int x2, int y2, Color colour, int filled) = 0;
@@ -87,11 +86,11 @@ public:
     virtual void DrawText(int x, int y, Color colour, const char* text) = 0;
 
     // Images: 0 on success with one handle per cell written to handles, nonzero on failure.
-    virtual int LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth,
-                                 int cellHeight, int* handles, int systemMemory) = 0;
+    virtual int LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight,
+                                 int* handles, int systemMemory) = 0;
     virtual int CreateImageDividedFromMemory(const void* bytes, int size, int cellCount, int across, int down,
-                                             int cellWidth, int cellHeight, int* handles, int drawable,
-                                             int mirrored, int alphaImage, int alphaSize) = 0;
+                                             int cellWidth, int cellHeight, int* handles, int drawable, int mirrored,
+                                             int alphaImage, int alphaSize) = 0;
 
     // Sound effects and music: handles, or -1.
     virtual int LoadSound(const char* path, int buffers, int shareHandle) = 0;
@@ -146,8 +145,8 @@ void DrawRect(int x1, int y1, int x2, int y2, Color colour, int filled);
 // Formats like printf; the result (UTF-8) is cut at 1023 bytes.
 void DrawText(int x, int y, Color colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
-int LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight,
-                     int* handles, int systemMemory);
+int LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight, int* handles,
+                     int systemMemory);
 int CreateImageDividedFromMemory(const void* bytes, int size, int cellCount, int across, int down, int cellWidth,
                                  int cellHeight, int* handles, int drawable, int mirrored, int alphaImage,
                                  int alphaSize);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace Platform {
 
 namespace {
@@ -11,30 +13,23 @@ constexpr std::uint32_t FormatPcm = 1;
 constexpr std::uint32_t FormatFloat = 3;
 constexpr std::uint32_t FormatExtensible = 0xFFFE;
 
-std::uint32_t Le16(const unsigned char* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
-std::uint32_t Le32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 float Sample(const unsigned char* p, std::uint32_t format, std::uint32_t bits)
 {
     if (format == FormatFloat) {
-        const std::uint32_t raw = Le32(p);
+        const std::uint32_t raw = ReadLittleEndian(p, 4);
         float value;
         std::memcpy(&value, &raw, sizeof value);
         return value;
     }
     switch (bits) {
     case 8: return (static_cast<int>(p[0]) - 128) / 128.0f;
-    case 16: return static_cast<std::int16_t>(Le16(p)) / 32768.0f;
+    case 16: return static_cast<std::int16_t>(ReadLittleEndian(p, 2)) / 32768.0f;
     case 24: {
         const std::uint32_t raw = static_cast<std::uint32_t>(p[0]) << 8 | static_cast<std::uint32_t>(p[1]) << 16 |
                                   static_cast<std::uint32_t>(p[2]) << 24;
         return static_cast<float>(static_cast<std::int32_t>(raw) / 2147483648.0);
     }
-    default: return static_cast<float>(static_cast<std::int32_t>(Le32(p)) / 2147483648.0);
+    default: return static_cast<float>(static_cast<std::int32_t>(ReadLittleEndian(p, 4)) / 2147483648.0);
     }
 }
 
@@ -48,20 +43,20 @@ bool DecodeWav(const unsigned char* bytes, std::size_t size, DecodedSound& out)
     bool haveFormat = false;
     for (std::size_t at = 12; at <= size && size - at >= 8;) {
         const unsigned char* chunk = bytes + at;
-        const std::size_t length = Le32(chunk + 4);
+        const std::size_t length = ReadLittleEndian(chunk + 4, 4);
         const std::size_t room = size - at - 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (length < 16 || length > room)
                 return false;
-            format = Le16(chunk + 8);
-            channels = Le16(chunk + 10);
-            rate = Le32(chunk + 12);
-            blockAlign = Le16(chunk + 20);
-            bits = Le16(chunk + 22);
+            format = ReadLittleEndian(chunk + 8, 2);
+            channels = ReadLittleEndian(chunk + 10, 2);
+            rate = ReadLittleEndian(chunk + 12, 4);
+            blockAlign = ReadLittleEndian(chunk + 20, 2);
+            bits = ReadLittleEndian(chunk + 22, 2);
             if (format == FormatExtensible) {
                 if (length < 40)
                     return false;
-                format = Le16(chunk + 32); // the first two bytes of the sub-format's GUID
+                format = ReadLittleEndian(chunk + 32, 2); // the first two bytes of the sub-format's GUID
             }
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {

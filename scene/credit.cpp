@@ -15,10 +15,7 @@ constexpr int Yellow[3] = {255, 255, 0};
 constexpr int White[3] = {255, 255, 255};
 constexpr int Red[3] = {255, 0, 0};
 
-constexpr CreditLine Line(int x, int y, const char* text, const int (&c)[3])
-{
-    return {x, y, text, c[0], c[1], c[2]};
-}
+constexpr CreditLine Line(int x, int y, const char* text, const int (&c)[3]) { return {x, y, text, c[0], c[1], c[2]}; }
 
 // A frame of the schedule: from line `first` to line `last` become shown, and every line
 // below `hideBelow` becomes hidden.
@@ -29,6 +26,7 @@ struct Cue {
     int hideBelow;
 };
 
+// clang-format off
 constexpr Cue Schedule[] = {
     {60, 0, 0, 0},      {120, 1, 1, 0},     {180, 2, 2, 0},     {240, 3, 3, 0},
     {300, 4, 4, 0},     {360, 5, 5, 0},     {420, 6, 6, 0},     {600, 7, 7, 7},
@@ -36,6 +34,7 @@ constexpr Cue Schedule[] = {
     {900, 12, 12, 0},   {960, 13, 13, 0},   {1020, 14, 14, 0},  {1080, 15, 15, 0},
     {1140, 16, 16, 0},  {1320, 17, 17, 17}, {1380, 18, 18, 0},  {1680, 19, 21, 19},
 };
+// clang-format on
 
 } // namespace
 

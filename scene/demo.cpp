@@ -1,6 +1,5 @@
 #include "scene/demo.h"
 
-
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
 #include "platform/platform.h"
@@ -85,7 +84,8 @@ void Demo::Draw()
 {
     FadeIn();
     Platform::SetBlendMode(Platform::BlendNone, 0);
-    Platform::DrawImageStretched(0, 0, app->screenWidth, app->screenHeight, Framework::moon[0].handle, Platform::Opaque);
+    Platform::DrawImageStretched(0, 0, app->screenWidth, app->screenHeight, Framework::moon[0].handle,
+                                 Platform::Opaque);
     for (int j = 0; j < CaptionCount; ++j) {
         if (alpha[j] <= 0)
             continue;

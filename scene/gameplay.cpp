@@ -22,10 +22,7 @@ namespace Scene {
 
 using Framework::app;
 
-GamePlay::FieldSetter::FieldSetter()
-{
-    Game::SetPlayField(app->smallWindow);
-}
+GamePlay::FieldSetter::FieldSetter() { Game::SetPlayField(app->smallWindow); }
 
 GamePlay::GamePlay()
 {
@@ -125,13 +122,15 @@ void GamePlay::DrawBanners() const
     if (frameCount <= 64) {
         // The start banner swells while it fades out.
         Platform::SetBlendMode(Platform::BlendAdd, 255 - 4 * frameCount);
-        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.02 * frameCount, 0.0, Framework::sysmes[0].handle, Platform::Opaque, Platform::NotMirrored);
+        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.02 * frameCount, 0.0, Framework::sysmes[0].handle,
+                                   Platform::Opaque, Platform::NotMirrored);
     } else if (!player.active) {
         // Game over pulses with the scene's clock, not with the moment the game ended; the line under
         // it keeps the game's own spelling (DIFFERENCES.md Q1).
         Platform::SetBlendMode(Platform::BlendAdd, 255);
         const int m = std::abs(frameCount % 128 - 64);
-        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.01 * m, 0.0, Framework::sysmes[1].handle, Platform::Opaque, Platform::NotMirrored);
+        Platform::DrawImageRotated(w / 2, h / 2, 1.0 + 0.01 * m, 0.0, Framework::sysmes[1].handle, Platform::Opaque,
+                                   Platform::NotMirrored);
         Platform::DrawText((w - 256) / 2, h / 2 + 100, Platform::MakeColor(255, 255, 255),
                            "Hit Buttom 3 (C Key) To Title");
     }

@@ -13,17 +13,15 @@ namespace Scene {
 
 using Framework::app;
 
-Framework::SceneBase* FirstScene()
-{
-    return Framework::NewScene<LoadResource>();
-}
+Framework::SceneBase* FirstScene() { return Framework::NewScene<LoadResource>(); }
 
 Framework::SceneBase* LoadResource::Update()
 {
     if (!imagesDone) {
         if (Framework::LoadImageEntry(nextImage, imageCount) != 0) {
             const char* name = Framework::ImageTable[nextImage].name;
-            std::fprintf(stderr, "mimi: cannot load the picture \"%s\" from Resource/image/%s.bmp or Resource/image/%s.img\n",
+            std::fprintf(stderr,
+                         "mimi: cannot load the picture \"%s\" from Resource/image/%s.bmp or Resource/image/%s.img\n",
                          name, name, name);
             Stop();
         }

@@ -1,6 +1,5 @@
 #include "scene/logo.h"
 
-
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"

@@ -19,10 +19,7 @@ namespace {
 
 constexpr int MenuItemCount = 3; // two characters and the staff roll; menu cell 3 is not drawn
 
-bool IsPressed(int button)
-{
-    return app->input.buttons[button].state == Framework::Pressed;
-}
+bool IsPressed(int button) { return app->input.buttons[button].state == Framework::Pressed; }
 
 } // namespace
 

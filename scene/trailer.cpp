@@ -1,6 +1,5 @@
 #include "scene/trailer.h"
 
-
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
 #include "platform/platform.h"

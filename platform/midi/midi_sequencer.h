@@ -39,7 +39,7 @@ public:
     int Advance(int maxFrames, MidiSink& sink);
 
     bool Playing() const { return song != nullptr && !finished; }
-    std::uint32_t Position() const { return position; } // frames since the start of this pass
+    std::uint32_t Position() const { return position; }   // frames since the start of this pass
     std::uint32_t LoopFrames() const { return endFrame; } // length of one pass in frames (at least 1)
     int LoopsDone() const { return loopsDone; }           // how often it has jumped back to the start
 

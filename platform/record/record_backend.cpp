@@ -24,7 +24,10 @@ const char* BlendName(int mode)
     }
 }
 
-const char* PlayTypeName(int type) { return type == PlayLoop ? "PlayLoop" : type == PlayBack ? "PlayBack" : "PlayOther"; }
+const char* PlayTypeName(int type)
+{
+    return type == PlayLoop ? "PlayLoop" : type == PlayBack ? "PlayBack" : "PlayOther";
+}
 
 std::string Quoted(const char* text)
 {
@@ -56,8 +59,8 @@ bool DecodesToSheet(const void* bytes, size_t size, int across, int down, int ce
 {
     DecodedPicture picture;
     return ImageHeaderSane(static_cast<const unsigned char*>(bytes), size) &&
-           DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture) &&
-           picture.width >= across * cellWidth && picture.height >= down * cellHeight;
+           DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture) && picture.width >= across * cellWidth &&
+           picture.height >= down * cellHeight;
 }
 
 } // namespace
@@ -201,8 +204,7 @@ void RecordBackend::DrawImageStretched(int x1, int y1, int x2, int y2, int image
         Line("DrawImageStretched %d %d %d %d %s %d", x1, y1, x2, y2, ImageName(image), transparent);
 }
 
-void RecordBackend::DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent,
-                                     int mirror)
+void RecordBackend::DrawImageRotated(int x, int y, double scale, double angle, int image, int transparent, int mirror)
 {
     if (trace)
         Line("DrawImageRotated %d %d %.6f %.6f %s %d %d", x, y, scale, angle, ImageName(image), transparent, mirror);

@@ -55,7 +55,7 @@ struct SdlAudio::Impl {
     struct Music {
         std::vector<std::uint8_t> bytes; // kept: Mix_LoadMUS_RW reads from them while playing
         MidiSong song;
-        bool sequenced = false; // played by our sequencer
+        bool sequenced = false;        // played by our sequencer
         Mix_Music* mixMusic = nullptr; // fallback player
     };
 
@@ -91,7 +91,8 @@ struct SdlAudio::Impl {
 
     void SayOnce(bool& said, const char* text)
     {
-        if (!said) std::fprintf(stderr, "%s\n", text);
+        if (!said)
+            std::fprintf(stderr, "%s\n", text);
         said = true;
     }
 
@@ -102,9 +103,11 @@ struct SdlAudio::Impl {
 
 bool SdlAudio::Impl::MakeSynth()
 {
-    if (synthTried) return synth.IsOpen();
+    if (synthTried)
+        return synth.IsOpen();
     synthTried = true;
-    if (!open || !synth.Open(sampleRate)) return false;
+    if (!open || !synth.Open(sampleRate))
+        return false;
     renderBuffer.assign(std::size_t(RenderFrames) * 2, 0);
     Mix_HookMusic(&Impl::Hook, this);
     hooked = true;
@@ -146,7 +149,8 @@ void SdlAudio::Impl::Render(Uint8* stream, int len)
             } else {
                 out[0] = std::int16_t(left);
                 out[1] = std::int16_t(right);
-                for (int c = 2; c < outChannels; ++c) out[c] = 0;
+                for (int c = 2; c < outChannels; ++c)
+                    out[c] = 0;
             }
             out += outChannels;
         }
@@ -156,16 +160,15 @@ void SdlAudio::Impl::Render(Uint8* stream, int len)
 
 SdlAudio::SdlAudio() : impl(std::make_unique<Impl>()) {}
 
-SdlAudio::~SdlAudio()
-{
-    Close();
-}
+SdlAudio::~SdlAudio() { Close(); }
 
 void SdlAudio::Open()
 {
-    if (impl->open) return;
+    if (impl->open)
+        return;
     auto tryOpen = [] {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
         if (Mix_OpenAudio(MixerFrequency, AUDIO_S16SYS, 2, MixerChunk) != 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
@@ -180,7 +183,8 @@ void SdlAudio::Open()
         std::fprintf(stderr, ok ? "No sound device: the game runs silently.\n"
                                 : "No sound at all (the mixer does not open): the game runs silently.\n");
     }
-    if (!ok) return;
+    if (!ok)
+        return;
     impl->open = true;
     Mix_Init(MIX_INIT_MID);
     impl->mixerInitDone = true;
@@ -192,28 +196,35 @@ void SdlAudio::Open()
     }
     impl->channelsAllocated = Mix_AllocateChannels(MixerChannels);
     Mix_VolumeMusic(impl->musicVolume);
-    if (!SDL_getenv("SDL_SOUNDFONTS")) Mix_SetSoundFonts(DebianSoundFont);
+    if (!SDL_getenv("SDL_SOUNDFONTS"))
+        Mix_SetSoundFonts(DebianSoundFont);
 }
 
 void SdlAudio::Close()
 {
-    if (!impl->open) return;
+    if (!impl->open)
+        return;
     Mix_HaltChannel(-1);
-    if (impl->hooked) Mix_HookMusic(nullptr, nullptr); // waits for the audio thread to leave the hook
+    if (impl->hooked)
+        Mix_HookMusic(nullptr, nullptr); // waits for the audio thread to leave the hook
     impl->hooked = false;
     Mix_HaltMusic();
     for (auto& sound : impl->sounds)
-        if (sound.chunk) Mix_FreeChunk(sound.chunk);
+        if (sound.chunk)
+            Mix_FreeChunk(sound.chunk);
     for (auto& music : impl->musics)
-        if (music.mixMusic) Mix_FreeMusic(music.mixMusic);
+        if (music.mixMusic)
+            Mix_FreeMusic(music.mixMusic);
     impl->sounds.clear();
-    for (auto& music : impl->musics) music = Impl::Music{};
+    for (auto& music : impl->musics)
+        music = Impl::Music{};
     impl->musicCount = 0;
     impl->sequencer = MidiSequencer();
     impl->synth.Close();
     impl->synthTried = false;
     Mix_CloseAudio();
-    if (impl->mixerInitDone) Mix_Quit();
+    if (impl->mixerInitDone)
+        Mix_Quit();
     impl->mixerInitDone = false;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     impl->open = false;
@@ -223,14 +234,16 @@ void SdlAudio::Close()
 int SdlAudio::LoadSound(const char* path, int buffers)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, MaxSoundFileBytes, bytes)) return -1;
+    if (!ReadWholeFile(path, MaxSoundFileBytes, bytes))
+        return -1;
     Impl::Sound sound;
     sound.buffers = std::clamp(buffers, 1, 16);
     if (impl->open) {
         SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound (DIFFERENCES.md D3)
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
         sound.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // the chunk keeps its own copy of the samples
-        if (!sound.chunk) return -1;
+        if (!sound.chunk)
+            return -1;
         // Each sound owns a block of channels, one per buffer; we pick them ourselves in turn.
         sound.firstChannel = impl->nextChannel;
         impl->nextChannel += sound.buffers;
@@ -239,7 +252,8 @@ int SdlAudio::LoadSound(const char* path, int buffers)
     } else {
         // No mixer: still decode, so a broken file fails as it would with sound.
         DecodedSound decoded;
-        if (!DecodeWav(bytes.data(), bytes.size(), decoded)) return -1;
+        if (!DecodeWav(bytes.data(), bytes.size(), decoded))
+            return -1;
     }
     impl->sounds.push_back(sound);
     return int(impl->sounds.size()) - 1;
@@ -247,35 +261,44 @@ int SdlAudio::LoadSound(const char* path, int buffers)
 
 void SdlAudio::SetSoundVolume(int volume, int handle)
 {
-    if (handle < 0 || handle >= int(impl->sounds.size())) return;
+    if (handle < 0 || handle >= int(impl->sounds.size()))
+        return;
     impl->sounds[handle].volume = std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255;
 }
 
 void SdlAudio::StartSound(int handle, int playType, int fromStart)
 {
-    if (handle < 0 || handle >= int(impl->sounds.size())) return;
+    if (handle < 0 || handle >= int(impl->sounds.size()))
+        return;
     Impl::Sound& sound = impl->sounds[handle];
-    if (!sound.chunk) return;
+    if (!sound.chunk)
+        return;
     const int channel = sound.firstChannel + sound.nextBuffer;
     sound.nextBuffer = (sound.nextBuffer + 1) % sound.buffers;
-    if (!fromStart && Mix_Playing(channel)) return; // let it sound on
+    if (!fromStart && Mix_Playing(channel))
+        return; // let it sound on
     Mix_Volume(channel, sound.volume);
     Mix_PlayChannel(channel, sound.chunk, playType == PlayLoop ? -1 : 0);
 }
 
 void SdlAudio::StopSound(int handle)
 {
-    if (handle < 0 || handle >= int(impl->sounds.size())) return;
+    if (handle < 0 || handle >= int(impl->sounds.size()))
+        return;
     const Impl::Sound& sound = impl->sounds[handle];
-    if (!sound.chunk) return;
-    for (int i = 0; i < sound.buffers; ++i) Mix_HaltChannel(sound.firstChannel + i);
+    if (!sound.chunk)
+        return;
+    for (int i = 0; i < sound.buffers; ++i)
+        Mix_HaltChannel(sound.firstChannel + i);
 }
 
 int SdlAudio::LoadMusicMem(const char* path)
 {
-    if (!path) return -1;
+    if (!path)
+        return -1;
     Impl::Music music;
-    if (!ReadWholeFile(path, MaxSoundFileBytes, music.bytes) || !MidiFileComplete(music.bytes.data(), music.bytes.size()))
+    if (!ReadWholeFile(path, MaxSoundFileBytes, music.bytes) ||
+        !MidiFileComplete(music.bytes.data(), music.bytes.size()))
         return -1;
     MidiSong song;
     const bool parsed = ParseMidiSong(music.bytes.data(), music.bytes.size(), song);
@@ -287,34 +310,42 @@ int SdlAudio::LoadMusicMem(const char* path)
         if (SDL_RWops* rw = SDL_RWFromConstMem(music.bytes.data(), int(music.bytes.size())))
             music.mixMusic = Mix_LoadMUS_RW(rw, 1);
     }
-    if (!parsed && !music.mixMusic) return -1;
+    if (!parsed && !music.mixMusic)
+        return -1;
     if (!music.sequenced && !music.mixMusic)
         impl->SayOnce(impl->silentMusicSaid, "No MIDI synthesiser or SoundFont: the music is silent.");
-    if (impl->musicCount >= Impl::MaxMusic) return -1;
+    if (impl->musicCount >= Impl::MaxMusic)
+        return -1;
     impl->musics[impl->musicCount] = std::move(music);
     return impl->musicCount++;
 }
 
 void SdlAudio::StartMusic(int handle, int playType)
 {
-    if (handle < 0 || handle >= impl->musicCount) return;
+    if (handle < 0 || handle >= impl->musicCount)
+        return;
     Impl::Music& music = impl->musics[handle];
     const bool loops = playType == PlayLoop;
-    if (impl->mixMusicPlaying >= 0) Mix_HaltMusic();
+    if (impl->mixMusicPlaying >= 0)
+        Mix_HaltMusic();
     impl->mixMusicPlaying = -1;
     if (music.sequenced) {
         impl->requestLoops.store(loops ? 1 : 0);
         impl->request.store(handle);
     } else if (music.mixMusic) {
-        if (impl->hooked) impl->request.store(Impl::HaltRequest);
-        if (Mix_PlayMusic(music.mixMusic, loops ? -1 : 1) == 0) impl->mixMusicPlaying = handle;
+        if (impl->hooked)
+            impl->request.store(Impl::HaltRequest);
+        if (Mix_PlayMusic(music.mixMusic, loops ? -1 : 1) == 0)
+            impl->mixMusicPlaying = handle;
     }
 }
 
 void SdlAudio::HaltMusic(int handle)
 {
-    if (handle < 0 || handle >= impl->musicCount) return;
-    if (impl->musics[handle].sequenced) impl->request.store(Impl::HaltRequest);
+    if (handle < 0 || handle >= impl->musicCount)
+        return;
+    if (impl->musics[handle].sequenced)
+        impl->request.store(Impl::HaltRequest);
     if (impl->mixMusicPlaying == handle) {
         Mix_HaltMusic();
         impl->mixMusicPlaying = -1;
@@ -339,7 +370,8 @@ void SdlAudio::SetMusicVolume(int volume)
 {
     impl->musicVolume = std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255;
     impl->hookVolume.store(impl->musicVolume);
-    if (impl->open) Mix_VolumeMusic(impl->musicVolume);
+    if (impl->open)
+        Mix_VolumeMusic(impl->musicVolume);
 }
 
 } // namespace Platform

@@ -26,15 +26,11 @@ void* defaultLogUserdata = nullptr;
 } // namespace
 
 SdlBackend::SdlBackend()
-    : random(static_cast<std::mt19937::result_type>(
-          std::chrono::high_resolution_clock::now().time_since_epoch().count()))
-{
-}
+    : random(
+          static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()))
+{}
 
-SdlBackend::~SdlBackend()
-{
-    EndPlatform();
-}
+SdlBackend::~SdlBackend() { EndPlatform(); }
 
 // ---- Start-up settings ---------------------------------------------------------------------------
 
@@ -84,8 +80,8 @@ int SdlBackend::InitPlatform()
         SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
     SDL_version linked;
     SDL_GetVersion(&linked);
-    SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "SDL %d.%d.%d, video driver %s", linked.major, linked.minor,
-                   linked.patch, SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
+    SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "SDL %d.%d.%d, video driver %s", linked.major, linked.minor, linked.patch,
+                   SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
     if (window.Open() != 0) {
         ReleaseAll();
         return -1;
@@ -155,7 +151,8 @@ std::uint32_t SdlBackend::GetTimeMs()
 {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms & 0x7FFFFFFF);
 }
 void SdlBackend::SleepOneMs() { SDL_Delay(1); }
@@ -181,10 +178,7 @@ int SdlBackend::PumpMessages()
 int SdlBackend::IsKeyDown(int key) { return input.IsKeyDown(key) ? 1 : 0; }
 int SdlBackend::ReadPadInput(int which) { return input.Read(which); }
 
-int SdlBackend::GetRandom(int max)
-{
-    return DrawRandom(random, max);
-}
+int SdlBackend::GetRandom(int max) { return DrawRandom(random, max); }
 
 void SdlBackend::ShowErrorBox(const char* message, const char* caption)
 {
@@ -235,8 +229,8 @@ void SdlBackend::DrawText(int x, int y, Color colour, const char* utf8)
 
 // ---- Images --------------------------------------------------------------------------------------
 
-int SdlBackend::LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth,
-                                 int cellHeight, int* handles, int)
+int SdlBackend::LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight,
+                                 int* handles, int)
 {
     if (!window.Renderer() || !path)
         return -1;
@@ -259,7 +253,10 @@ int SdlBackend::CreateImageDividedFromMemory(const void* bytes, int size, int ce
 
 // ---- Sound and music: silent (and -1 for loads) until InitPlatform opened the audio ----------------
 
-int SdlBackend::LoadSound(const char* path, int buffers, int) { return audioOpen ? audio.LoadSound(path, buffers) : -1; }
+int SdlBackend::LoadSound(const char* path, int buffers, int)
+{
+    return audioOpen ? audio.LoadSound(path, buffers) : -1;
+}
 
 void SdlBackend::SetSoundVolume(int volume, int handle)
 {

@@ -73,9 +73,9 @@ public:
 
     int LoadImageDivided(const char* path, int cellCount, int across, int down, int cellWidth, int cellHeight,
                          int* handles, int systemMemory) override;
-    int CreateImageDividedFromMemory(const void* bytes, int size, int cellCount, int across, int down,
-                                     int cellWidth, int cellHeight, int* handles, int drawable, int mirrored,
-                                     int alphaImage, int alphaSize) override;
+    int CreateImageDividedFromMemory(const void* bytes, int size, int cellCount, int across, int down, int cellWidth,
+                                     int cellHeight, int* handles, int drawable, int mirrored, int alphaImage,
+                                     int alphaSize) override;
 
     int LoadSound(const char* path, int buffers, int shareHandle) override;
     void SetSoundVolume(int volume, int handle) override;

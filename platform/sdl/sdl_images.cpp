@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-#include <SDL_image.h>
-
+#include "platform/bmp_decode.h"
 #include "platform/file_read.h"
 #include "platform/image_header.h"
 
@@ -15,18 +15,26 @@ constexpr double RadiansToDegrees = 180.0 / 3.14159265358979323846;
 
 std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-// A picture the game can use (a BMP with a sane header) decoded from bytes in memory; null otherwise.
+// A picture the game can use (a BMP with a sane header) decoded from bytes in memory by our own reader,
+// the one every backend uses, so a file loads or fails alike everywhere; null otherwise.
 SurfacePtr DecodePicture(const void* bytes, std::size_t size)
 {
-    if (!bytes || size == 0 || size > MaxPictureFileBytes ||
-        !ImageHeaderSane(static_cast<const unsigned char*>(bytes), size))
-        return nullptr;
-    const RWopsPtr rw(SDL_RWFromConstMem(bytes, static_cast<int>(size)));
+    DecodedPicture picture;
     // Only BMP, the game's format: other decoders loop for ever on a cut PNG or ask for terabytes
     // (DIFFERENCES.md D1).
-    if (!rw || !IMG_isBMP(rw.get()))
+    if (!bytes || size == 0 || size > MaxPictureFileBytes ||
+        !ImageHeaderSane(static_cast<const unsigned char*>(bytes), size) ||
+        !DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture))
         return nullptr;
-    return SurfacePtr(IMG_LoadBMP_RW(rw.get()));
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, picture.width, picture.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!surface || SDL_LockSurface(surface.get()) != 0)
+        return nullptr;
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + row * surface->pitch,
+                    picture.pixels.data() + static_cast<std::size_t>(row) * picture.width,
+                    static_cast<std::size_t>(picture.width) * 4);
+    SDL_UnlockSurface(surface.get());
+    return surface;
 }
 } // namespace
 
@@ -95,7 +103,8 @@ int SdlImages::Load(const void* bytes, std::size_t size, const char* what, int c
     if (sheet.opaque && SDL_LockSurface(pixels.get()) == 0) {
         const std::uint32_t key = static_cast<std::uint32_t>(keyR) << 16 | keyG << 8 | keyB;
         for (int row = 0; row < pixels->h; ++row) {
-            auto* p = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels->pixels) + row * pixels->pitch);
+            auto* p =
+                reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels->pixels) + row * pixels->pitch);
             for (int col = 0; col < pixels->w; ++col) {
                 if ((p[col] & 0x00FFFFFF) == key) {
                     p[col] = 0;
@@ -203,8 +212,8 @@ void SdlImages::DrawImageRotated(int x, int y, double scale, double angle, int i
     DrawCell(*cell, transparent, x - w / 2, y - h / 2, w, h, angle, w / 2, h / 2, mirror);
 }
 
-void SdlImages::DrawImageRotatedAt(int x, int y, int cx, int cy, double scale, double angle, int image,
-                                   int transparent, int mirror)
+void SdlImages::DrawImageRotatedAt(int x, int y, int cx, int cy, double scale, double angle, int image, int transparent,
+                                   int mirror)
 {
     const Cell* cell = FindCell(image);
     if (!cell)

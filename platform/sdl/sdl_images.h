@@ -36,8 +36,8 @@ public:
 
     // Decodes a picture file held in memory and cuts it into cells: 0 with one handle per cell, or -1.
     // `what` names the picture in the log.
-    int Load(const void* bytes, std::size_t size, const char* what, int cellCount, int across, int down,
-             int cellWidth, int cellHeight, int* handles);
+    int Load(const void* bytes, std::size_t size, const char* what, int cellCount, int across, int down, int cellWidth,
+             int cellHeight, int* handles);
 
     void DrawImage(int x, int y, int image, int transparent);
     void DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent);

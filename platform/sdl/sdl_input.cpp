@@ -21,6 +21,7 @@ struct KeyBit {
     int bit;
 };
 // Physical key positions, as the game's key names mean them on a US layout.
+// clang-format off
 constexpr KeyBit keyBits[] = {
     {SDL_SCANCODE_DOWN, PadDown},  {SDL_SCANCODE_KP_2, PadDown},  {SDL_SCANCODE_LEFT, PadLeft},
     {SDL_SCANCODE_KP_4, PadLeft},  {SDL_SCANCODE_RIGHT, PadRight}, {SDL_SCANCODE_KP_6, PadRight},
@@ -29,6 +30,7 @@ constexpr KeyBit keyBits[] = {
     {SDL_SCANCODE_S, PadButton(5)}, {SDL_SCANCODE_D, PadButton(6)}, {SDL_SCANCODE_Q, PadButton(7)},
     {SDL_SCANCODE_W, PadButton(8)},
 };
+// clang-format on
 
 struct PadBit {
     SDL_GameControllerButton button;
@@ -54,16 +56,18 @@ struct DirectKey {
     int code;
     SDL_Scancode key;
 };
+// clang-format off
 constexpr DirectKey directKeys[] = {
     {0x01, SDL_SCANCODE_ESCAPE}, {0x10, SDL_SCANCODE_Q},      {0x11, SDL_SCANCODE_W},     {0x1C, SDL_SCANCODE_RETURN},
     {0x1E, SDL_SCANCODE_A},      {0x1F, SDL_SCANCODE_S},      {0x20, SDL_SCANCODE_D},     {0x2C, SDL_SCANCODE_Z},
     {0x2D, SDL_SCANCODE_X},      {0x2E, SDL_SCANCODE_C},      {0x39, SDL_SCANCODE_SPACE}, {0xC8, SDL_SCANCODE_UP},
     {0xCB, SDL_SCANCODE_LEFT},   {0xCD, SDL_SCANCODE_RIGHT},  {0xD0, SDL_SCANCODE_DOWN},
 };
+// clang-format on
 
 // The left stick as a second d-pad: nothing inside a circle round the centre (a resting or drifting
 // stick), past it eight directions of 45 degrees, so a stick pushed a little off straight right only
-// runs right and never jumps as well (DIFFERENCES.md D16).
+// runs right and never jumps as well (DIFFERENCES.md D17).
 int StickBits(int x, int y)
 {
     const long long ax = std::abs(x), ay = std::abs(y);
@@ -193,9 +197,7 @@ void SdlInput::HandleEvent(const SDL_Event& event)
                     tappedPadBits |= p.bit;
         }
         break;
-    case SDL_CONTROLLERDEVICEADDED:
-        OpenFirstPad();
-        break;
+    case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
     case SDL_CONTROLLERDEVICEREMOVED:
         if (pad && event.cdevice.which == padId) {
             // Whatever it held is let go at once, a tap not yet read included.
@@ -207,8 +209,7 @@ void SdlInput::HandleEvent(const SDL_Event& event)
             OpenFirstPad();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

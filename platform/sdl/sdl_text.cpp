@@ -80,7 +80,8 @@ bool SdlText::Open(SDL_Renderer* target)
                        MatchFont("monospace:lang=ja", false, file);
     FcFini(); // the font's file is all we need from fontconfig
     if (!found) {
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No Japanese gothic font found (install fonts-ipafont-gothic); no text");
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "No Japanese gothic font found (install fonts-ipafont-gothic); no text");
         return false;
     }
     if (strcasecmp(file.family.c_str(), "IPAGothic") != 0)
@@ -202,7 +203,8 @@ void SdlText::Rasterise(Entry& entry)
     const TextExtent extent = MeasureText(entry.text, glyphOf);
     if (extent.width == 0)
         return;
-    const SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, extent.width, extent.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    const SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, extent.width, extent.height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface)
         return;
     // White everywhere, coverage in alpha.

@@ -22,9 +22,9 @@ public:
     static constexpr int CacheSize = 256;
 
     struct Glyph {
-        SurfacePtr surface;             // white, alpha = coverage; null for a blank or missing glyph
-        GlyphImage image;               // the surface's alpha as the text grid reads it
-        bool provided = false;          // the font has this character
+        SurfacePtr surface;    // white, alpha = coverage; null for a blank or missing glyph
+        GlyphImage image;      // the surface's alpha as the text grid reads it
+        bool provided = false; // the font has this character
     };
 
     SdlText() = default;

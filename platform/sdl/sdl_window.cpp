@@ -101,8 +101,7 @@ int SdlWindow::Open()
     if (SDL_GetRendererInfo(renderer.get(), &info) == 0)
         SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Renderer %s, flags 0x%x", info.name, info.flags);
 
-    canvas.reset(
-        SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    canvas.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
     if (canvas && SDL_SetRenderTarget(renderer.get(), canvas.get()) == 0) {
         SDL_SetTextureBlendMode(canvas.get(), SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(canvas.get(), SDL_ScaleModeNearest);
@@ -227,7 +226,8 @@ void SdlWindow::ShowCanvas()
         SDL_SetRenderTarget(r, canvas.get());
         return;
     }
-    const double fit = std::min(static_cast<double>(outW) / settings.width, static_cast<double>(outH) / settings.height);
+    const double fit =
+        std::min(static_cast<double>(outW) / settings.width, static_cast<double>(outH) / settings.height);
     const double whole = std::floor(fit);
     const bool integer = whole >= 1.0 && whole / fit >= IntegerScaleMinShare;
     const double scale = integer ? whole : fit;
@@ -250,9 +250,7 @@ void SdlWindow::ShowCanvas()
 void SdlWindow::HandleEvent(const SDL_Event& event, SdlInput& input)
 {
     switch (event.type) {
-    case SDL_QUIT:
-        quitRequested = true;
-        break;
+    case SDL_QUIT: quitRequested = true; break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -263,22 +261,17 @@ void SdlWindow::HandleEvent(const SDL_Event& event, SdlInput& input)
             focused = true;
             minimised = false;
             break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            minimised = true;
-            break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN:
-            minimised = false;
-            break;
+        case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             // While paused nobody presents, so show the last picture again at the new size.
             if (canvas && (!focused || minimised))
                 ShowCanvas();
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     case SDL_KEYDOWN:
@@ -291,9 +284,7 @@ void SdlWindow::HandleEvent(const SDL_Event& event, SdlInput& input)
         }
         input.HandleEvent(event);
         break;
-    default:
-        input.HandleEvent(event);
-        break;
+    default: input.HandleEvent(event); break;
     }
 }
 

@@ -16,14 +16,16 @@ bool Space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 char* SkipSpace(char* s)
 {
-    while (*s && Space(*s)) ++s;
+    while (*s && Space(*s))
+        ++s;
     return s;
 }
 
 void TrimEnd(char* s)
 {
     char* end = s + std::strlen(s);
-    while (end > s && Space(end[-1])) *--end = '\0';
+    while (end > s && Space(end[-1]))
+        *--end = '\0';
 }
 
 // The first of `stops` in s, or a ';' after white space (an inline comment), or the end.
@@ -54,11 +56,13 @@ void ParseIniText(std::string_view text, IniHandler handler, void* user)
         while (at < text.size() && length < MaxLine - 1) {
             const char c = text[at++];
             line[length++] = c;
-            if (c == '\n') break;
+            if (c == '\n')
+                break;
         }
         line[length] = '\0'; // a zero byte inside ends the line there, as in C strings
         char* start = line;
-        if (first && std::strncmp(start, "\xEF\xBB\xBF", 3) == 0) start += 3;
+        if (first && std::strncmp(start, "\xEF\xBB\xBF", 3) == 0)
+            start += 3;
         first = false;
         TrimEnd(start);
         start = SkipSpace(start);

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const Effects[] = {"KeyboardD1@16.wav", "BellB@11.wav", "coin03.wav",
+const char* const Effects[] = {"KeyboardD1@16.wav", "BellB@11.wav",   "coin03.wav",
                                "swing32.wav",       "tm2_hit002.wav", "crash26.wav"};
 
 std::string PathOf(const std::string& name) { return "Resource/sound/" + name; }
@@ -29,7 +29,8 @@ Decoded Decode(const std::string& name)
     Uint8* data = nullptr;
     Uint32 length = 0;
     Decoded out;
-    if (!SDL_LoadWAV(PathOf(name).c_str(), &spec, &data, &length)) return out;
+    if (!SDL_LoadWAV(PathOf(name).c_str(), &spec, &data, &length))
+        return out;
     if (spec.format == AUDIO_S16LSB && spec.channels == 1) {
         const auto* samples = reinterpret_cast<const std::int16_t*>(data);
         out.samples.assign(samples, samples + length / 2);
@@ -47,7 +48,8 @@ TEST(SoundEffects, DecodeShortNotSilentNotClippedNoClick)
         ASSERT_FALSE(d.samples.empty()) << "not a 16-bit mono WAV: " << SDL_GetError();
         const double seconds = double(d.samples.size()) / d.rate;
         int peak = 0;
-        for (std::int16_t s : d.samples) peak = std::max(peak, std::abs(int(s)));
+        for (std::int16_t s : d.samples)
+            peak = std::max(peak, std::abs(int(s)));
         EXPECT_GT(seconds, 0.03);
         EXPECT_LT(seconds, 1.0);
         EXPECT_LE(peak, 29205) << "above -1 dBFS";
@@ -69,12 +71,14 @@ double SoxStat(const std::string& name, const std::string& effects, const std::s
 {
     const std::string command = "sox '" + PathOf(name) + "' -n " + effects + " stats 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return NAN;
+    if (!pipe)
+        return NAN;
     double value = NAN;
     char line[256];
     while (std::fgets(line, sizeof line, pipe)) {
         const std::string text = line;
-        if (text.rfind(field, 0) == 0) value = std::strtod(text.c_str() + field.size(), nullptr);
+        if (text.rfind(field, 0) == 0)
+            value = std::strtod(text.c_str() + field.size(), nullptr);
     }
     pclose(pipe);
     return value;
@@ -99,13 +103,16 @@ Shape ShapeOf(const Decoded& d)
     std::vector<double> power;
     int peak = -1;
     for (std::size_t i = 0; i < d.samples.size(); ++i) {
-        if (std::abs(int(d.samples[i])) > peak) peak = std::abs(int(d.samples[i])), shape.peakAt = double(i) / d.rate;
-        if (i % window == 0) power.push_back(0);
+        if (std::abs(int(d.samples[i])) > peak)
+            peak = std::abs(int(d.samples[i])), shape.peakAt = double(i) / d.rate;
+        if (i % window == 0)
+            power.push_back(0);
         power.back() += double(d.samples[i]) * d.samples[i];
     }
     const double loudest = *std::max_element(power.begin(), power.end());
     for (std::size_t w = 0; w < power.size(); ++w)
-        if (power[w] >= loudest / 1000) shape.heardFor = double((w + 1) * window) / d.rate;
+        if (power[w] >= loudest / 1000)
+            shape.heardFor = double((w + 1) * window) / d.rate;
     return shape;
 }
 

@@ -29,6 +29,7 @@ struct Row {
     Kind kind;
 };
 
+// clang-format off
 const Row rows[] = {
     {"title", 1, 1, 800, 600, Kind::Picture},  {"menu", 1, 4, 256, 32, Kind::Sprite},
     {"logo", 1, 1, 256, 256, Kind::Picture},   {"shine", 1, 1, 800, 600, Kind::Picture},
@@ -42,6 +43,7 @@ const Row rows[] = {
     {"star", 2, 2, 32, 32, Kind::Light},       {"bomb2", 8, 1, 64, 64, Kind::Sprite},
     {"talk", 4, 8, 64, 32, Kind::Sprite},      {"sysmes", 1, 2, 256, 64, Kind::Light},
 };
+// clang-format on
 
 struct Rgb {
     int r, g, b;
@@ -64,12 +66,16 @@ public:
         std::vector<unsigned char> bytes = ReadBytes(dir / (name + ".bmp"));
         if (bytes.empty()) {
             bytes = ReadBytes(dir / (name + ".img"));
-            for (unsigned char& b : bytes) b = static_cast<unsigned char>(255 - b);
-            if (bytes.size() >= 2) bytes[0] = 'B', bytes[1] = 'M';
+            for (unsigned char& b : bytes)
+                b = static_cast<unsigned char>(255 - b);
+            if (bytes.size() >= 2)
+                bytes[0] = 'B', bytes[1] = 'M';
         }
-        if (bytes.empty()) return;
+        if (bytes.empty())
+            return;
         SDL_Surface* raw = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
-        if (!raw) return;
+        if (!raw)
+            return;
         surface_.reset(SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0));
         SDL_FreeSurface(raw);
     }
@@ -94,7 +100,8 @@ const fs::path imageDir = "Resource/image";
 const Row& RowNamed(const std::string& name)
 {
     for (const Row& row : rows)
-        if (name == row.name) return row;
+        if (name == row.name)
+            return row;
     throw std::out_of_range(name);
 }
 
@@ -114,7 +121,8 @@ TEST(Images, AtLeastOneRowIsStoredScrambled)
     int scrambled = 0;
     for (const Row& row : rows) {
         const std::vector<unsigned char> bytes = ReadBytes(imageDir / (std::string(row.name) + ".img"));
-        if (bytes.size() > 2 && bytes[0] == 255 - 'B' && bytes[1] == 255 - 'M') ++scrambled;
+        if (bytes.size() > 2 && bytes[0] == 255 - 'B' && bytes[1] == 255 - 'M')
+            ++scrambled;
     }
     EXPECT_GE(scrambled, 1);
     EXPECT_FALSE(fs::exists(imageDir / "title.bmp")) << "title.bmp would shadow the scrambled title.img";
@@ -125,7 +133,8 @@ TEST(Images, AtLeastOneRowIsStoredScrambled)
 TEST(Images, CellsAreKeyedAndNoneIsEmpty)
 {
     for (const Row& row : rows) {
-        if (row.kind == Kind::Picture) continue;
+        if (row.kind == Kind::Picture)
+            continue;
         SCOPED_TRACE(row.name);
         const Image image(imageDir, row.name);
         ASSERT_TRUE(image.Loaded());
@@ -137,9 +146,11 @@ TEST(Images, CellsAreKeyedAndNoneIsEmpty)
             for (int y = y0; y < y0 + row.cellHeight; ++y)
                 for (int x = x0; x < x0 + row.cellWidth; ++x) {
                     const Rgb c = image.At(x, y);
-                    if (c == key) continue;
+                    if (c == key)
+                        continue;
                     ++painted;
-                    if (std::abs(c.r - 255) <= 60 && c.g <= 60 && std::abs(c.b - 255) <= 60) ++nearMagenta;
+                    if (std::abs(c.r - 255) <= 60 && c.g <= 60 && std::abs(c.b - 255) <= 60)
+                        ++nearMagenta;
                 }
             EXPECT_GT(painted, 0) << "cell " << cell << " is empty";
             EXPECT_EQ(image.At(x0, y0), key) << "cell " << cell << " does not stand on its key colour";
@@ -152,13 +163,15 @@ TEST(Images, CellsAreKeyedAndNoneIsEmpty)
 TEST(Images, PicturesHaveNoKeyColouredHoles)
 {
     for (const Row& row : rows) {
-        if (row.kind != Kind::Picture) continue;
+        if (row.kind != Kind::Picture)
+            continue;
         SCOPED_TRACE(row.name);
         const Image image(imageDir, row.name);
         ASSERT_TRUE(image.Loaded());
         int holes = 0;
         for (int y = 0; y < image.Height(); ++y)
-            for (int x = 0; x < image.Width(); ++x) holes += image.At(x, y) == Magenta;
+            for (int x = 0; x < image.Width(); ++x)
+                holes += image.At(x, y) == Magenta;
         EXPECT_EQ(holes, 0);
     }
 }
@@ -171,6 +184,7 @@ TEST(Images, FiguresStandOnTheLowerEdgeOfTheirCells)
         const char* name;
         std::vector<int> cells;
     };
+    // clang-format off
     const Standing standing[] = {
         {"toki", {8, 9, 10, 11}}, {"sylphie", {0, 1, 2, 3, 8, 9, 10, 11}}, {"mimi", {21}}, {"bomb2", {1, 2, 3}}};
     for (const Standing& s : standing) {
@@ -199,6 +213,7 @@ TEST(Images, HeldWeaponRunsFromLowerRightToUpperLeft)
                 if (x >= 0 && y >= 0 && x < 64 && y < 64 && !(image.At(x, y) == Magenta)) return true;
         return false;
     };
+    // clang-format on
     EXPECT_TRUE(paintedNear(59, 59));
     EXPECT_TRUE(paintedNear(8, 8));
     EXPECT_FALSE(paintedNear(59, 4));
@@ -358,7 +373,8 @@ TEST(Images, DangerReadsAndLightFadesToNothing)
     auto cellPixels = [](const Image& image, const Row& row, int cell, auto&& visit) {
         const int x0 = cell % row.across * row.cellWidth, y0 = cell / row.across * row.cellHeight;
         for (int y = 0; y < row.cellHeight; ++y)
-            for (int x = 0; x < row.cellWidth; ++x) visit(x, y, image.At(x0 + x, y0 + y));
+            for (int x = 0; x < row.cellWidth; ++x)
+                visit(x, y, image.At(x0 + x, y0 + y));
     };
     {
         const Row& row = RowNamed("mimi");
@@ -375,7 +391,8 @@ TEST(Images, DangerReadsAndLightFadesToNothing)
         int lit = 0, vivid = 0;
         cellPixels(image, row, 0, [&](int, int, Rgb c) {
             const int high = std::max({c.r, c.g, c.b}), low = std::min({c.r, c.g, c.b});
-            if (high < 128) return;
+            if (high < 128)
+                return;
             ++lit;
             vivid += high - low >= high / 2;
         });
@@ -390,7 +407,8 @@ TEST(Images, DangerReadsAndLightFadesToNothing)
             int lit = 0, dim = 0, edge = 0;
             cellPixels(image, row, cell, [&](int x, int y, Rgb c) {
                 const int high = std::max({c.r, c.g, c.b});
-                if (high == 0) return;
+                if (high == 0)
+                    return;
                 ++lit;
                 dim += high < 48;
                 edge += x == 0 || y == 0 || x == row.cellWidth - 1 || y == row.cellHeight - 1;
@@ -413,7 +431,8 @@ TEST(Images, BalloonWordsAreTallEnoughToRead)
         for (int y = 3; y < 22; ++y) // inside the balloon, clear of its rim
             for (int x = 6; x < 58; ++x) {
                 const Rgb c = image.At(x0 + x, y0 + y);
-                if (c.r + c.g + c.b < 300) top = std::min(top, y), bottom = std::max(bottom, y);
+                if (c.r + c.g + c.b < 300)
+                    top = std::min(top, y), bottom = std::max(bottom, y);
             }
         EXPECT_GE(bottom - top + 1, 11) << "balloon " << cell;
     }
@@ -455,7 +474,8 @@ TEST(Assetgen, WritesTheSamePicturesEveryRun)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::string file = std::string(row.name) + ".bmp";
-        if (!fs::exists(runs[0] / "image" / file)) file = std::string(row.name) + ".img";
+        if (!fs::exists(runs[0] / "image" / file))
+            file = std::string(row.name) + ".img";
         const std::vector<unsigned char> first = ReadBytes(runs[0] / "image" / file);
         ASSERT_FALSE(first.empty());
         EXPECT_TRUE(first == ReadBytes(runs[1] / "image" / file));

@@ -46,7 +46,8 @@ Stereo Filter(const Stereo& sound, std::size_t from, std::size_t to, const std::
         result->resize(to - from);
         for (std::size_t i = from; i < to; ++i) {
             double x = (*in)[i];
-            for (Biquad& s : side) x = s.Step(x);
+            for (Biquad& s : side)
+                x = s.Step(x);
             (*result)[i - from] = float(x);
         }
     }
@@ -57,7 +58,8 @@ Stereo Filter(const Stereo& sound, std::size_t from, std::size_t to, const std::
 
 MusicRenderer::MusicRenderer(int rate, double gain) : rate_(rate)
 {
-    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, Quiet, nullptr);
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, Quiet, nullptr);
     settings_ = new_fluid_settings();
     fluid_settings_setnum(settings_, "synth.sample-rate", rate);
     fluid_settings_setnum(settings_, "synth.gain", gain);
@@ -79,7 +81,8 @@ MusicRenderer::MusicRenderer(int rate, double gain) : rate_(rate)
 
 MusicRenderer::~MusicRenderer()
 {
-    if (synth_) delete_fluid_synth(synth_);
+    if (synth_)
+        delete_fluid_synth(synth_);
     delete_fluid_settings(settings_);
 }
 
@@ -92,7 +95,8 @@ Stereo MusicRenderer::Render(const MidiFile& midi, const std::vector<bool>& trac
     const double samplesPerTick = double(midi.tempo) / 1e6 / midi.division * rate_;
     std::vector<Timed> events;
     for (std::size_t t = 0; t < midi.tracks.size(); ++t) {
-        if (t >= tracks.size() || !tracks[t]) continue;
+        if (t >= tracks.size() || !tracks[t])
+            continue;
         for (const MidiEvent& e : midi.tracks[t].events)
             events.push_back({std::uint64_t(std::llround(double(e.tick) * samplesPerTick)), e});
     }
@@ -107,7 +111,9 @@ Stereo MusicRenderer::Render(const MidiFile& midi, const std::vector<bool>& trac
             const int ch = e.status & 0x0F;
             switch (e.status & 0xF0) {
             case 0x80: fluid_synth_noteoff(synth_, ch, e.data1); break;
-            case 0x90: e.data2 ? fluid_synth_noteon(synth_, ch, e.data1, e.data2) : fluid_synth_noteoff(synth_, ch, e.data1); break;
+            case 0x90:
+                e.data2 ? fluid_synth_noteon(synth_, ch, e.data1, e.data2) : fluid_synth_noteoff(synth_, ch, e.data1);
+                break;
             case 0xB0: fluid_synth_cc(synth_, ch, e.data1, e.data2); break;
             case 0xC0: fluid_synth_program_change(synth_, ch, e.data1); break;
             case 0xE0: fluid_synth_pitch_bend(synth_, ch, e.data1 | e.data2 << 7); break;
@@ -126,7 +132,8 @@ double LevelDb(const Stereo& sound, std::size_t from, std::size_t to)
 {
     to = std::min(to, sound.Size());
     double sum = 0;
-    for (std::size_t i = from; i < to; ++i) sum += double(sound.left[i]) * sound.left[i] + double(sound.right[i]) * sound.right[i];
+    for (std::size_t i = from; i < to; ++i)
+        sum += double(sound.left[i]) * sound.left[i] + double(sound.right[i]) * sound.right[i];
     const double mean = to > from ? sum / double(2 * (to - from)) : 0;
     return mean > 0 ? 10 * std::log10(mean) : -200.0;
 }

@@ -35,9 +35,11 @@ TEST(Music, GeneralMidiPiecesOfAMinuteOrTwoLoopingOnABarLine)
         for (const MidiTrack& t : m.tracks) {
             EXPECT_EQ(t.end, end) << t.name << ": every track ends on the loop point";
             EXPECT_EQ(t.hangingNotes, 0) << t.name;
-            for (const MidiEvent& e : t.events) notesPerChannel[e.status & 0x0F] += (e.status & 0xF0) == 0x90 && e.data2;
+            for (const MidiEvent& e : t.events)
+                notesPerChannel[e.status & 0x0F] += (e.status & 0xF0) == 0x90 && e.data2;
         }
-        for (const auto& [channel, notes] : notesPerChannel) busyChannels += notes >= 8;
+        for (const auto& [channel, notes] : notesPerChannel)
+            busyChannels += notes >= 8;
         EXPECT_GE(busyChannels, 4) << "melody, harmony and bass at least";
         EXPECT_EQ(end % m.BarTicks(), 0u) << "the loop point is a bar line";
         EXPECT_GE(m.Seconds(end), 60.0);
@@ -59,13 +61,16 @@ std::vector<Section> Sections(const MidiFile& m)
     std::vector<Section> sections;
     for (std::size_t i = 0; i < m.markers.size(); ++i) {
         const std::string& text = m.markers[i].text;
-        Section s{text.substr(0, text.find(';')), m.markers[i].tick,
-                  i + 1 < m.markers.size() ? m.markers[i + 1].tick : m.End(), {}};
+        Section s{text.substr(0, text.find(';')),
+                  m.markers[i].tick,
+                  i + 1 < m.markers.size() ? m.markers[i + 1].tick : m.End(),
+                  {}};
         if (const std::size_t at = text.find("; melody:"); at != std::string::npos) {
             std::istringstream names(text.substr(at + 9));
             for (std::string name; names >> name;)
                 for (std::size_t t = 0; t < m.tracks.size(); ++t)
-                    if (m.tracks[t].name == name) s.melodyTracks.push_back(int(t));
+                    if (m.tracks[t].name == name)
+                        s.melodyTracks.push_back(int(t));
         }
         sections.push_back(s);
     }
@@ -140,13 +145,15 @@ TEST(Music, MixedForTheGameSoundFont)
             only[t] = true;
             solo[t] = synth.Render(m, only);
             mix.left.resize(solo[t].Size()), mix.right.resize(solo[t].Size());
-            for (std::size_t i = 0; i < mix.Size(); ++i) mix.left[i] += solo[t].left[i], mix.right[i] += solo[t].right[i];
+            for (std::size_t i = 0; i < mix.Size(); ++i)
+                mix.left[i] += solo[t].left[i], mix.right[i] += solo[t].right[i];
         }
         auto at = [&](std::uint64_t tick) { return std::min(mix.Size(), std::size_t(m.Seconds(tick) * Rate)); };
         const Stereo weighted = KWeighted(mix, Rate);
         loudness[name] = LevelDb(weighted, 0, weighted.Size());
         float peak = 0;
-        for (std::size_t i = 0; i < mix.Size(); ++i) peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
+        for (std::size_t i = 0; i < mix.Size(); ++i)
+            peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
         std::printf("%s: loudness %.1f dB, peak %.1f dBFS\n", name, loudness[name], 20 * std::log10(peak));
         // Room for the burst effect (-8 dBFS) on top: with the reverb, at the full rate, the game's
         // peaks come out about a decibel higher than here, under -6 dBFS.
@@ -200,7 +207,8 @@ TEST(Music, MixedForTheGameSoundFont)
                     down.erase(e.data1);
                 }
             }
-            if (margins.empty()) continue;
+            if (margins.empty())
+                continue;
             std::nth_element(margins.begin(), margins.begin() + long(margins.size() / 2), margins.end());
             const double median = margins[margins.size() / 2];
             std::printf("  part %-8s %5.1f dB under the mix\n", m.tracks[t].name.c_str(), -median);

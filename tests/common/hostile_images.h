@@ -55,8 +55,9 @@ inline std::string HugeXcf()
 // A GIF of one pixel: decodable, but not a format of the game's pictures.
 inline std::string TinyGif()
 {
-    static const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
-                              "\x00\x02\x02\x44\x01\x00;";
+    static const char gif[] =
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+        "\x00\x02\x02\x44\x01\x00;";
     return std::string(gif, sizeof gif - 1);
 }
 

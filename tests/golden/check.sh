@@ -5,11 +5,11 @@ trace_tool=$1 dir=$2 name=$3
 read -r -a args < "$dir/$name.args"
 # an --input argument names a script in the golden folder
 for i in "${!args[@]}"; do
-  if [[ ${args[$i]} == --input && $((i + 1)) -lt ${#args[@]} && ${args[$((i + 1))]} != - ]]; then
-    args[$((i + 1))]="$dir/${args[$((i + 1))]}"
+  if [[ ${args[$i]} == --input && $((i + 1)) -lt ${#args[@]} && ${args[i + 1]} != - ]]; then
+    args[i + 1]="$dir/${args[i + 1]}"
   fi
   if [[ ${args[$i]} == --ini && $((i + 1)) -lt ${#args[@]} ]]; then
-    args[$((i + 1))]="$dir/${args[$((i + 1))]}"
+    args[i + 1]="$dir/${args[i + 1]}"
   fi
 done
 actual=$(mktemp)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A few seconds of each libFuzzer target (the ini reader, the loading of one picture, the input script
-# of mimi-trace, the MIDI reader and sequencer), after replaying every input in fuzz/regressions. Configures its own small clang
-# build of just the fuzz targets in BUILD_DIR/fuzz-build; runs in the plain pass only (the targets
-# carry their own sanitizers).
+# The clang build of ./test: the game, mimi-trace and the libFuzzer targets, with warnings (shadowing
+# too) as errors, in BUILD_DIR/fuzz-build. Then a few seconds of each libFuzzer target (the ini reader,
+# the loading of one picture, the input script of mimi-trace, the MIDI reader and sequencer), after
+# replaying every input in fuzz/regressions. Runs in the plain pass only (the targets carry their own
+# sanitizers).
 #   bash fuzz_smoke.sh BUILD_DIR SOURCE_DIR      (FUZZ_SECONDS: seconds per target, default 8)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -17,8 +18,8 @@ seconds=${FUZZ_SECONDS:-8}
 fuzz="$build/fuzz-build"
 
 cmake -S "$source_dir" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF >"$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
-cmake --build "$fuzz" -j"$(nproc)" --target ini_fuzz image_fuzz input_script_fuzz midi_fuzz >"$fuzz.build.log" 2>&1 ||
+  -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF -DMIMI_WERROR=ON >"$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
+cmake --build "$fuzz" -j"$(nproc)" --target mimi mimi-trace ini_fuzz image_fuzz input_script_fuzz midi_fuzz >"$fuzz.build.log" 2>&1 ||
   { tail -50 "$fuzz.build.log"; exit 1; }
 
 bash "$source_dir/fuzz/make_seeds.sh" "$fuzz/seeds" "$build"
@@ -37,6 +38,6 @@ for target in ini image input_script midi; do
     echo "FAIL: $target: the fuzzer found a fault:"; grep -A30 -E "ERROR|timeout" "$log" | head -60; status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log")
-  echo "$target: ${runs:-?} executions in $seconds s, corpus $(ls "$fuzz/corpus/$target" | wc -l) inputs"
+  echo "$target: ${runs:-?} executions in $seconds s, corpus $(find "$fuzz/corpus/$target" -mindepth 1 -maxdepth 1 | wc -l) inputs"
 done
 exit $status

@@ -17,8 +17,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 
 [ -x "$prefix/bin/mimi" ] || fail "bin/mimi is not installed"
 data="$prefix/share/mimi"
-[ "$(ls "$data/Resource/image" | grep -cE '\.(bmp|img)$')" -eq 22 ] || fail "expected 22 pictures in $data/Resource/image"
-[ "$(ls "$data/Resource/sound" | grep -cE '\.(wav|mid)$')" -eq 9 ] || fail "expected 9 sounds in $data/Resource/sound"
+pictures=$(find "$data/Resource/image" -maxdepth 1 \( -name '*.bmp' -o -name '*.img' \) | wc -l)
+[ "$pictures" -eq 22 ] || fail "expected 22 pictures in $data/Resource/image"
+sounds=$(find "$data/Resource/sound" -maxdepth 1 \( -name '*.wav' -o -name '*.mid' \) | wc -l)
+[ "$sounds" -eq 9 ] || fail "expected 9 sounds in $data/Resource/sound"
 [ ! -e "$data/Resource/.stamp" ] || fail "the build's stamp file was installed"
 entry="$prefix/share/applications/mimi.desktop"
 [ -f "$entry" ] || fail "no desktop entry at $entry"
@@ -50,5 +52,6 @@ echo "install: the installed game ran $frames frames from its desktop entry"
 status=0
 (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 "$exec_line" >/dev/null 2>"$work/err") ||
   status=$?
-[ "$status" -ne 0 ] && grep -q 'Resource/image' "$work/err" ||
+if [ "$status" -eq 0 ] || ! grep -q 'Resource/image' "$work/err"; then
   fail "started outside its data folder: status $status, stderr: $(head -3 "$work/err")"
+fi

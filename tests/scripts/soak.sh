@@ -94,7 +94,7 @@ while [ "$total" -lt "$sdl_target" ]; do
   no_reports "$work/game.err" "mimi seed $((seed + run))"
   [ "$status" -eq 0 ] || fail "mimi seed $((seed + run)): status $status: $(head -20 "$work/game.err")"
   ran=$(sed -n 's/^frames //p' "$work/report")
-  [ -n "$ran" ] && [ "$ran" -gt 0 ] || fail "mimi seed $((seed + run)): no frames reported"
+  [[ -n "$ran" && "$ran" -gt 0 ]] || fail "mimi seed $((seed + run)): no frames reported"
   total=$((total + ran))
   run=$((run + 1))
   # Memory: resident size once the first game has been played (frame 5000 on) must not creep up.

@@ -22,7 +22,8 @@ TEST_F(SdlAudioTest, FourthPlayTakesTheFirstBufferAgain)
     const int coin = audio.LoadSound("Resource/sound/coin03.wav", 3);
     ASSERT_GE(coin, 0);
     audio.SetSoundVolume(200, coin);
-    for (int i = 0; i < 4; ++i) audio.StartSound(coin, Platform::PlayBack, 1);
+    for (int i = 0; i < 4; ++i)
+        audio.StartSound(coin, Platform::PlayBack, 1);
     EXPECT_EQ(Mix_Playing(-1), 3);
     audio.StopSound(coin);
     EXPECT_EQ(Mix_Playing(-1), 0);

@@ -55,8 +55,7 @@ std::vector<DrawKind> DrawKinds()
          [](Platform::SdlBackend& b, int picture, Rgb) { b.DrawImageStretched(20, 20, 28, 28, picture, 0); }},
         {"rotated image",
          [](Platform::SdlBackend& b, int picture, Rgb) { b.DrawImageRotated(22, 22, 1.0, HalfTurn, picture, 1, 1); }},
-        {"rectangle",
-         [](Platform::SdlBackend& b, int, Rgb colour) { b.DrawRect(20, 20, 24, 24, ColorOf(colour), 1); }},
+        {"rectangle", [](Platform::SdlBackend& b, int, Rgb colour) { b.DrawRect(20, 20, 24, 24, ColorOf(colour), 1); }},
     };
 }
 
@@ -93,15 +92,9 @@ TEST_F(Drawing, BlendModesWithClampedParameter)
         Rgb expected;
     } cases[] = {
         {BlendNone, 0, colour}, // the parameter does not matter
-        {BlendAlpha, 255, colour},
-        {BlendAlpha, 300, colour},
-        {BlendAlpha, 0, background},
-        {BlendAlpha, -1, background},
-        {BlendAlpha, 128, {150, 75, 50}},
-        {BlendAdd, 255, {255, 150, 100}},
-        {BlendAdd, 300, {255, 150, 100}},
-        {BlendAdd, -1, background},
-        {BlendAdd, 128, {200, 125, 100}},
+        {BlendAlpha, 255, colour},        {BlendAlpha, 300, colour},        {BlendAlpha, 0, background},
+        {BlendAlpha, -1, background},     {BlendAlpha, 128, {150, 75, 50}}, {BlendAdd, 255, {255, 150, 100}},
+        {BlendAdd, 300, {255, 150, 100}}, {BlendAdd, -1, background},       {BlendAdd, 128, {200, 125, 100}},
     };
     int picture = LoadSolid(4, 4, colour);
     for (const DrawKind& kind : DrawKinds())
@@ -123,12 +116,14 @@ TEST_F(Drawing, RectangleCoversUpToButNotIncludingTheFarEdges)
     struct Probe {
         int x, y;
         Rgb expected;
+        // clang-format off
     } probes[] = {
         {10, 20, White}, {14, 22, White}, {15, 22, Black}, {14, 23, Black}, {9, 20, Black}, {10, 19, Black},
         // outline: one pixel wide on x 30..35, y 40..45
         {30, 40, White}, {35, 45, White}, {33, 40, White}, {30, 43, White}, {33, 43, Black}, {36, 45, Black},
         {35, 46, Black},
     };
+    // clang-format on
     for (const Probe& p : probes)
         EXPECT_EQ(Pixel(p.x, p.y), p.expected) << "at " << p.x << ", " << p.y;
 }
@@ -147,14 +142,18 @@ TEST_F(Drawing, PlacementOfScaledTurnedMirroredAndStretchedCells)
         std::function<void(Platform::SdlBackend&, int)> draw;
         std::vector<Probe> probes;
     } cases[] = {
-        {"top-left corner", [](Platform::SdlBackend& b, int p) { b.DrawImage(200, 200, p, 0); },
+        {"top-left corner",
+         [](Platform::SdlBackend& b, int p) { b.DrawImage(200, 200, p, 0); },
          {{200, 200, Red}, {203, 203, Red}, {204, 200, Blue}, {207, 203, Blue}, {208, 200, Black}, {200, 204, Black}}},
         // centred on (200, 200): x 196..203, y 198..201
-        {"centred", [](Platform::SdlBackend& b, int p) { b.DrawImageRotated(200, 200, 1.0, 0.0, p, 0, 0); },
+        {"centred",
+         [](Platform::SdlBackend& b, int p) { b.DrawImageRotated(200, 200, 1.0, 0.0, p, 0, 0); },
          {{196, 198, Red}, {203, 201, Blue}, {195, 199, Black}, {204, 199, Black}, {200, 197, Black}}},
-        {"scaled twice", [](Platform::SdlBackend& b, int p) { b.DrawImageRotated(200, 200, 2.0, 0.0, p, 0, 0); },
+        {"scaled twice",
+         [](Platform::SdlBackend& b, int p) { b.DrawImageRotated(200, 200, 2.0, 0.0, p, 0, 0); },
          {{192, 196, Red}, {207, 203, Blue}, {191, 199, Black}, {208, 199, Black}, {200, 195, Black}}},
-        {"mirrored", [](Platform::SdlBackend& b, int p) { b.DrawImageRotated(200, 200, 1.0, 0.0, p, 0, 1); },
+        {"mirrored",
+         [](Platform::SdlBackend& b, int p) { b.DrawImageRotated(200, 200, 1.0, 0.0, p, 0, 1); },
          {{197, 199, Blue}, {202, 200, Red}}},
         // a quarter turn clockwise: x 198..201, y 196..203, the left (red) half on top
         {"quarter turn clockwise",
@@ -175,7 +174,8 @@ TEST_F(Drawing, PlacementOfScaledTurnedMirroredAndStretchedCells)
         {"pivot, scaled",
          [](Platform::SdlBackend& b, int p) { b.DrawImageRotatedAt(300, 300, 16, 8, 2.0, 0.0, p, 0, 0); },
          {{284, 292, Red}, {299, 299, Blue}, {283, 295, Black}, {300, 295, Black}}},
-        {"stretched", [](Platform::SdlBackend& b, int p) { b.DrawImageStretched(100, 100, 116, 102, p, 0); },
+        {"stretched",
+         [](Platform::SdlBackend& b, int p) { b.DrawImageStretched(100, 100, 116, 102, p, 0); },
          {{100, 100, Red}, {107, 101, Red}, {108, 100, Blue}, {115, 101, Blue}, {116, 100, Black}, {100, 102, Black}}},
     };
     int picture = LoadPicture(8, 4, HalvesAt);

@@ -61,9 +61,12 @@ Platform::GlyphSheet GlyphSheetFiles::sheet;
 std::vector<std::string> GameTexts()
 {
     std::vector<std::string> texts;
-    for (const char* line : Scene::TrailerLines) texts.emplace_back(line);
-    for (const Scene::Caption& c : Scene::CaptionTable) texts.emplace_back(c.text);
-    for (const Scene::CreditLine& c : Scene::CreditLines) texts.emplace_back(c.text);
+    for (const char* line : Scene::TrailerLines)
+        texts.emplace_back(line);
+    for (const Scene::Caption& c : Scene::CaptionTable)
+        texts.emplace_back(c.text);
+    for (const Scene::CreditLine& c : Scene::CreditLines)
+        texts.emplace_back(c.text);
     for (const auto& entry : fs::directory_iterator(fs::path(MIMI_SOURCE_DIR) / "tests/golden")) {
         if (entry.path().extension() != ".trace")
             continue;
@@ -152,8 +155,10 @@ private:
         std::vector<std::uint8_t> plane(std::size_t(Width) * Height);
         for (int y = 0; y < std::min(Height, from->h); ++y)
             for (int x = 0; x < std::min(Width, from->w); ++x)
-                plane[std::size_t(y) * Width + x] = std::uint8_t(
-                    reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(from->pixels) + y * from->pitch)[x] >> 24);
+                plane[std::size_t(y) * Width + x] =
+                    std::uint8_t(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(from->pixels) +
+                                                                        y * from->pitch)[x] >>
+                                 24);
         return plane;
     }
 
@@ -184,8 +189,9 @@ std::string Difference(const std::vector<std::uint8_t>& a, const std::vector<std
     std::string first;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i] && count++ == 0)
-            first = "first at (" + std::to_string(i % DesktopText::Width) + ", " + std::to_string(i / DesktopText::Width) +
-                    "): " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+            first = "first at (" + std::to_string(i % DesktopText::Width) + ", " +
+                    std::to_string(i / DesktopText::Width) + "): " + std::to_string(a[i]) + " vs " +
+                    std::to_string(b[i]);
     return count ? std::to_string(count) + " pixels differ, " + first : "";
 }
 

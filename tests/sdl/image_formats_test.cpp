@@ -23,8 +23,8 @@ TEST_F(ImageFormats, OnlyBmpPicturesAreDecodedAndNoFileHangsTheLoad)
         EXPECT_EQ(outcome, Outcome::Refused) << c.name << ": " << HostileImages::Name(outcome);
         const Outcome fromMemory = HostileImages::RunLoad([&] {
             int handle = 0;
-            return backend.CreateImageDividedFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), 1, 1, 1, 1,
-                                                        1, &handle, 1, 0, 0, 0) == 0;
+            return backend.CreateImageDividedFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), 1, 1, 1, 1, 1,
+                                                        &handle, 1, 0, 0, 0) == 0;
         });
         EXPECT_EQ(fromMemory, Outcome::Refused) << c.name << " from memory: " << HostileImages::Name(fromMemory);
     }

@@ -12,6 +12,7 @@ TEST_F(Input, KeysSetTheirBits)
     struct Case {
         SDL_Scancode key;
         int bits;
+        // clang-format off
     } cases[] = {
         {SDL_SCANCODE_DOWN, 0x1},  {SDL_SCANCODE_KP_2, 0x1},  {SDL_SCANCODE_LEFT, 0x2},  {SDL_SCANCODE_KP_4, 0x2},
         {SDL_SCANCODE_RIGHT, 0x4}, {SDL_SCANCODE_KP_6, 0x4},  {SDL_SCANCODE_UP, 0x8},    {SDL_SCANCODE_KP_8, 0x8},
@@ -19,6 +20,7 @@ TEST_F(Input, KeysSetTheirBits)
         {SDL_SCANCODE_S, 0x100},   {SDL_SCANCODE_D, 0x200},   {SDL_SCANCODE_Q, 0x400},   {SDL_SCANCODE_W, 0x800},
         {SDL_SCANCODE_SPACE, 0},   {SDL_SCANCODE_ESCAPE, 0},  {SDL_SCANCODE_KP_5, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.key));
         PushKey(c.key, true);

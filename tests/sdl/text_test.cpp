@@ -41,9 +41,10 @@ TEST_F(Text, CharactersSitOnAFixedGrid)
 {
     struct Case {
         const char* text;
-        const char* last;   // the text's last character alone
-        int lastColumn;     // where the grid puts it
+        const char* last; // the text's last character alone
+        int lastColumn;   // where the grid puts it
         int cellWidth;
+        // clang-format off
     } cases[] = {
         {"MMMMMMMMMM", "M", 72, 8},
         {"0123456789", "9", 72, 8},
@@ -52,6 +53,7 @@ TEST_F(Text, CharactersSitOnAFixedGrid)
         {"Aあ1★W", "W", 48, 8},
         {"ｱｲｳ", "ｳ", 16, 8}, // half-width katakana
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         backend.ClearScreen();
@@ -72,10 +74,12 @@ TEST_F(Text, TopLeftCornerAndLineHeight)
     struct Probe {
         int x, y;
         bool lit;
+        // clang-format off
     } probes[] = {
         {42, 63, true}, {53, 74, true}, {41, 63, false}, {42, 62, false}, {54, 74, false},
         {42, 79, true}, {42, 78, false}, {53, 90, true}, {53, 91, false}, // second line, 16 pixels down
     };
+    // clang-format on
     for (const Probe& p : probes)
         EXPECT_EQ(Lit(p.x, p.y), p.lit) << "at " << p.x << ", " << p.y;
 }

@@ -71,9 +71,10 @@ TEST_F(Window, PictureScalesIntoTheWindowWithItsAspect)
     const Rgb background{0, 0, 80};
     struct Case {
         int windowW, windowH;
-        int insideX, insideY;   // within the scaled 4x4 white block drawn at (10, 10)
-        bool sharp;             // whole-number scale: the block's corner pixel is exact, its neighbour untouched
-        int left, top;          // the picture's top-left corner in the window
+        int insideX, insideY; // within the scaled 4x4 white block drawn at (10, 10)
+        bool sharp;           // whole-number scale: the block's corner pixel is exact, its neighbour untouched
+        int left, top;        // the picture's top-left corner in the window
+        // clang-format off
     } cases[] = {
         {800, 600, 10, 10, true, 0, 0},
         {1600, 1200, 20, 20, true, 0, 0},
@@ -82,6 +83,7 @@ TEST_F(Window, PictureScalesIntoTheWindowWithItsAspect)
         {1200, 900, 17, 17, false, 0, 0},    // otherwise the largest fit, smoothed
         {400, 300, 6, 6, false, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.windowW << "x" << c.windowH);
         SDL_SetWindowSize(backend.Window(), c.windowW, c.windowH);
@@ -198,4 +200,3 @@ TEST_F(Window, F11AndAltEnterToggleFullScreen)
 }
 
 } // namespace
-

@@ -14,6 +14,8 @@
 //                           dpleft dpright dpup a b x y leftshoulder rightshoulder back start, then
 //                           leftx- leftx+ lefty- lefty+ (the left stick pushed all the way)
 //   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window)
+//   SDL_DRIVE_SNAPSHOTS="FRAME:FILE ..."  the picture of each named presented frame (counted from 1)
+//                           as a binary PPM, read back just before it is shown
 //   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames; at the end "first_present_ns T" (the
 //                           wall clock, CLOCK_REALTIME, when the first frame was shown),
 //                           "present I MS CPU_MS" for every frame (time since the first present, and
@@ -40,6 +42,7 @@ struct Step {
     unsigned controls; // bit k: control k of the device down
 };
 
+// clang-format off
 const SDL_Scancode Keys[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP,
                              SDL_SCANCODE_Z,    SDL_SCANCODE_X,    SDL_SCANCODE_C,     SDL_SCANCODE_A,
                              SDL_SCANCODE_S,    SDL_SCANCODE_D,    SDL_SCANCODE_Q,     SDL_SCANCODE_W,
@@ -48,6 +51,7 @@ const char* const KeyNames[][2] = {{"Down", nullptr},  {"Left", nullptr},  {"Rig
                                    {"Button1", "Z"},   {"Button2", "X"},   {"Button3", "C"},   {"Button4", "A"},
                                    {"Button5", "S"},   {"Button6", "D"},   {"Button7", "Q"},   {"Button8", "W"},
                                    {"Escape", nullptr}};
+// clang-format on
 constexpr int KeyCount = 13;
 
 // The virtual controller's controls: a button, or the left stick pushed all the way one way.
@@ -104,6 +108,11 @@ struct Driver {
     std::vector<std::uint64_t> presentCpu;   // the process's CPU time at each present, ns
     std::uint64_t firstPresent = 0;
     std::uint64_t firstPresentWall = 0;
+    struct Snapshot {
+        long frame;
+        std::string path;
+    };
+    std::vector<Snapshot> snapshots;
 
     Driver()
     {
@@ -121,6 +130,8 @@ struct Driver {
             quitAfter = std::strtol(n, nullptr, 10);
         if (const char* path = std::getenv("SDL_DRIVE_REPORT"))
             report = std::fopen(path, "w");
+        if (const char* list = std::getenv("SDL_DRIVE_SNAPSHOTS"))
+            LoadSnapshots(list);
         presentTimes.reserve(1 << 16);
         presentCpu.reserve(1 << 16);
     }
@@ -164,6 +175,45 @@ struct Driver {
             script.push_back(step);
         }
         std::fclose(file);
+    }
+
+    void LoadSnapshots(const char* list)
+    {
+        std::string rest = list;
+        size_t at = 0;
+        while ((at = rest.find_first_not_of(" \t", at)) != std::string::npos) {
+            const size_t end = std::min(rest.find_first_of(" \t", at), rest.size());
+            const std::string item = rest.substr(at, end - at);
+            const size_t colon = item.find(':');
+            if (colon == std::string::npos) {
+                std::fprintf(stderr, "sdl_drive: SDL_DRIVE_SNAPSHOTS wants FRAME:FILE, got %s\n", item.c_str());
+                std::exit(3);
+            }
+            snapshots.push_back({std::strtol(item.c_str(), nullptr, 10), item.substr(colon + 1)});
+            at = end;
+        }
+    }
+
+    // Before the present of frame frames + 1: the picture as it is about to be shown.
+    void BeforePresent(SDL_Renderer* renderer)
+    {
+        for (const Snapshot& shot : snapshots) {
+            if (shot.frame != frames + 1)
+                continue;
+            int w = 0, h = 0;
+            if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0)
+                continue;
+            std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+            if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) != 0) {
+                std::fprintf(stderr, "sdl_drive: cannot read frame %ld: %s\n", shot.frame, SDL_GetError());
+                continue;
+            }
+            if (std::FILE* out = std::fopen(shot.path.c_str(), "wb")) {
+                std::fprintf(out, "P6\n%d %d\n255\n", w, h);
+                std::fwrite(rgb.data(), 1, rgb.size(), out);
+                std::fclose(out);
+            }
+        }
     }
 
     // Control names separated by blanks, as a bit set.
@@ -319,6 +369,7 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
 {
     using Present = void (*)(SDL_Renderer*);
     static Present real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    TheDriver().BeforePresent(renderer);
     real(renderer);
     TheDriver().AfterPresent();
 }

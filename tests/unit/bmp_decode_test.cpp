@@ -15,7 +15,8 @@ using Bytes = std::vector<unsigned char>;
 
 void Put(Bytes& b, std::uint32_t v, int n)
 {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    for (int i = 0; i < n; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
 // The picture every layout encodes: red, green / blue, white (top row first).
@@ -54,10 +55,13 @@ Bytes MakeBmp(const Layout& l)
         Put(head, 2835, 4);
         Put(head, static_cast<std::uint32_t>(l.palette.size()), 4);
         Put(head, 0, 4);
-        for (std::uint32_t m : l.masks) Put(head, m, 4);
-        while (head.size() < static_cast<std::size_t>(l.headerSize)) head.push_back(0);
+        for (std::uint32_t m : l.masks)
+            Put(head, m, 4);
+        while (head.size() < static_cast<std::size_t>(l.headerSize))
+            head.push_back(0);
     }
-    for (std::uint32_t c : l.palette) Put(head, c, core ? 3 : 4);
+    for (std::uint32_t c : l.palette)
+        Put(head, c, core ? 3 : 4);
 
     Bytes rows;
     for (int r = 0; r < 2; ++r) {
@@ -71,7 +75,8 @@ Bytes MakeBmp(const Layout& l)
             l.pixel(row, y * 2);
             l.pixel(row, y * 2 + 1);
         }
-        while (row.size() % 4) row.push_back(0);
+        while (row.size() % 4)
+            row.push_back(0);
         rows.insert(rows.end(), row.begin(), row.end());
     }
     Bytes file{'B', 'M'};
@@ -114,7 +119,14 @@ std::vector<Layout> Layouts()
         {"16 bits, 5-6-5 masks", 40, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, false, Rgb565},
         {"32 bits with alpha", 40, 32, 0, {}, {}, false, Argb},
         {"32 bits, alpha byte unused", 40, 32, 0, {}, {}, false, Xrgb0},
-        {"32 bits, V5 header with masks", 124, 32, 3, {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF}, {}, false, Rgba},
+        {"32 bits, V5 header with masks",
+         124,
+         32,
+         3,
+         {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+         {},
+         false,
+         Rgba},
     };
 }
 
@@ -142,7 +154,8 @@ TEST(BmpDecode, FilesThatDoNotAddUpAreRefused)
     const Bytes good = MakeBmp(Layouts()[0]);
     auto with = [&](std::size_t at, std::uint32_t value, int n) {
         Bytes b = good;
-        for (int i = 0; i < n; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+        for (int i = 0; i < n; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
         return b;
     };
     const struct {

@@ -16,11 +16,13 @@ TEST(ParseIniInt, ReadsLeadingDigitsLikeTheWindowsReader)
     struct Case {
         const char* text;
         int expected;
+        // clang-format off
     } cases[] = {
         {"12", 12},  {"-5", -5},   {"+7", 7},   {"  42", 42},         {"3abc", 3},
         {"abc", 99}, {"", 99},     {"-", 99},   {"0x10", 0},          {"99999999999999999999", INT_MAX},
         {"-99999999999999999999", INT_MIN},     {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Framework::ParseIniInt(c.text, 99), c.expected) << '"' << c.text << '"';
 }
@@ -36,7 +38,8 @@ protected:
     ~ConfigTest() override { std::filesystem::remove_all(path); }
 
     RecordFixture record;
-    std::string path = (std::filesystem::temp_directory_path() / ("mimi-config-" + std::to_string(getpid()) + ".ini")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("mimi-config-" + std::to_string(getpid()) + ".ini")).string();
 };
 
 TEST_F(ConfigTest, NoFileGivesTheDefaults)
@@ -121,10 +124,9 @@ namespace {
 // Every field LoadConfig sets.
 std::vector<int> ConfigFields()
 {
-    return {app->fullScreen, app->smallWindow,  app->graphicDevice, app->defaultPosition, app->positionX,
-            app->positionY,  app->hardware,     app->freeRunning,   app->waitVSync,       app->halfDraw,
-            app->bgm,        app->se,           app->seVolume,      app->bgmVolume,       app->log,
-            app->invincibility};
+    return {app->fullScreen, app->smallWindow, app->graphicDevice, app->defaultPosition, app->positionX, app->positionY,
+            app->hardware,   app->freeRunning, app->waitVSync,     app->halfDraw,        app->bgm,       app->se,
+            app->seVolume,   app->bgmVolume,   app->log,           app->invincibility};
 }
 int KeyIndex(const char* key)
 {
@@ -169,7 +171,8 @@ TEST_F(ConfigTest, AReplayTakesOnlyTheSettingsThatChangeTheGameFromTheRecording)
     values[KeyIndex("FpsControl")] = 2;
     const Framework::IniValues recorded = Framework::RecordedSettings(values, false);
     app->configOverride = &recorded;
-    Load("[Window]\nFullScreen=0\nSmallWindow=0\n[Draw]\nHalfDraw=0\nHardware=0\n[Sound]\nBgm=0\n[Debug]\nInvincibility=0\n");
+    Load("[Window]\nFullScreen=0\nSmallWindow=0\n[Draw]\nHalfDraw=0\nHardware=0\n[Sound]\nBgm=0\n[Debug]"
+         "\nInvincibility=0\n");
     app->configOverride = nullptr;
     // From the recording
     EXPECT_TRUE(app->smallWindow);

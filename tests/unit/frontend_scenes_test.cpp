@@ -39,9 +39,8 @@ TEST(StepFade, RisesFallsAndClamps)
         int expected;
     };
     const Case cases[] = {
-        {0, true, 1, 8},    {0, true, 31, 248}, {0, true, 32, 255}, {250, true, 1, 255},
-        {255, false, 1, 247}, {255, false, 31, 7}, {255, false, 32, 0}, {3, false, 1, 0},
-        {0, false, 5, 0},   {255, true, 9, 255},
+        {0, true, 1, 8},     {0, true, 31, 248},  {0, true, 32, 255}, {250, true, 1, 255}, {255, false, 1, 247},
+        {255, false, 31, 7}, {255, false, 32, 0}, {3, false, 1, 0},   {0, false, 5, 0},    {255, true, 9, 255},
     };
     for (const Case& c : cases) {
         bool shown[1] = {c.shown};
@@ -199,7 +198,12 @@ TEST(DemoScene, TimetableSlideAndEnd)
     for (int j = 0; j < Scene::CaptionCount; ++j) {
         EXPECT_EQ(first[j], shownAt[j]) << "caption " << j;
         // a page's captions are last drawn 30 frames after the next page starts; the last page stays
-        const int nextPage = j < 31 ? (j < 6 ? 1320 : j < 12 ? 2520 : j < 16 ? 3480 : j < 21 ? 4560 : j < 30 ? 6120 : 6600)
+        const int nextPage = j < 31 ? (j < 6    ? 1320
+                                       : j < 12 ? 2520
+                                       : j < 16 ? 3480
+                                       : j < 21 ? 4560
+                                       : j < 30 ? 6120
+                                                : 6600)
                                     : 7921;
         EXPECT_EQ(last[j], j < 31 ? nextPage + 30 : 7921) << "caption " << j;
     }
@@ -217,11 +221,15 @@ TEST(DemoScene, Button1ReturnsToTitleButton5DoesNothing)
 // The whole staff roll: each line's entrance, each page's exit, and the end of the program.
 TEST(CreditScene, ScheduleAndEnd)
 {
+    // clang-format off
     const int shownAt[Scene::CreditLineCount] = {60,  120, 180, 240, 300, 360,  420,  600,  660,  720,  780,
                                                  840, 900, 960, 1020, 1080, 1140, 1320, 1380, 1680, 1680, 1680};
+    // clang-format on
+    // clang-format off
     const int hiddenAt[Scene::CreditLineCount] = {600,  600,  600,  600,  600,  600,  600,  1320,
                                                   1320, 1320, 1320, 1320, 1320, 1320, 1320, 1320,
                                                   1320, 1680, 1680, -1,   -1,   -1};
+    // clang-format on
     SceneRun run(MakeCredit);
     std::vector<int> first(Scene::CreditLineCount, -1), last(Scene::CreditLineCount, -1);
     for (int frame = 0; frame <= 2401; ++frame) {
@@ -265,7 +273,8 @@ TEST(FrontendTimers, HandOverOneFrameAfterTheCount)
     };
     const Case cases[] = {
         {"logo", MakeLogo, 181, [](Framework::SceneBase* s) { return dynamic_cast<Scene::Trailer*>(s) != nullptr; }},
-        {"trailer", MakeTrailer, 301, [](Framework::SceneBase* s) { return dynamic_cast<Scene::Title*>(s) != nullptr; }},
+        {"trailer", MakeTrailer, 301,
+         [](Framework::SceneBase* s) { return dynamic_cast<Scene::Title*>(s) != nullptr; }},
         {"title", MakeTitle, 3601, [](Framework::SceneBase* s) { return dynamic_cast<Scene::Demo*>(s) != nullptr; }},
     };
     for (const Case& c : cases) {
@@ -287,12 +296,20 @@ TEST(FrontendLayout, BothScreenSizes)
     const Case cases[] = {
         {MakeLogo, false, {"DrawRect 0 0 800 600 #FFFFFF 1", "DrawImage 272 172 ?#0 0"}},
         {MakeLogo, true, {"DrawRect 0 0 512 384 #FFFFFF 1", "DrawImage 128 64 ?#0 0"}},
-        {MakeTrailer, false, {"DrawImageStretched 0 0 800 600 ?#0 0", "DrawText 30 60 #FFFFFF", "DrawText 30 335 #FFFFFF"}},
-        {MakeTrailer, true, {"DrawImageStretched 0 0 512 384 ?#0 0", "DrawText 10 40 #FFFFFF", "DrawText 10 315 #FFFFFF"}},
-        {MakeTitle, false, {"DrawImageStretched 0 0 800 600 ?#0 0", "SetBlendMode BlendNone 0\nDrawImage 544 440 ?#0 1",
-                            "SetBlendMode BlendAlpha 64\nDrawImage 576 480 ?#0 1", "DrawImage 576 520 ?#0 1"}},
-        {MakeTitle, true, {"DrawImageStretched 0 0 512 384 ?#0 0", "DrawImage 256 264 ?#0 1", "DrawImage 288 304 ?#0 1",
-                           "DrawImage 288 344 ?#0 1"}},
+        {MakeTrailer,
+         false,
+         {"DrawImageStretched 0 0 800 600 ?#0 0", "DrawText 30 60 #FFFFFF", "DrawText 30 335 #FFFFFF"}},
+        {MakeTrailer,
+         true,
+         {"DrawImageStretched 0 0 512 384 ?#0 0", "DrawText 10 40 #FFFFFF", "DrawText 10 315 #FFFFFF"}},
+        {MakeTitle,
+         false,
+         {"DrawImageStretched 0 0 800 600 ?#0 0", "SetBlendMode BlendNone 0\nDrawImage 544 440 ?#0 1",
+          "SetBlendMode BlendAlpha 64\nDrawImage 576 480 ?#0 1", "DrawImage 576 520 ?#0 1"}},
+        {MakeTitle,
+         true,
+         {"DrawImageStretched 0 0 512 384 ?#0 0", "DrawImage 256 264 ?#0 1", "DrawImage 288 304 ?#0 1",
+          "DrawImage 288 344 ?#0 1"}},
         {MakeCredit, false, {"DrawImage 288 216 ?#0 0"}},
         {MakeCredit, true, {"DrawImage 0 0 ?#0 0"}},
     };
@@ -302,8 +319,10 @@ TEST(FrontendLayout, BothScreenSizes)
         ImageSlot* slots;
         int n;
         ImageSlot copy[4];
+        // clang-format off
     } saved[] = {{Framework::logo, 1, {}}, {Framework::moon, 1, {}}, {Framework::title, 1, {}},
                  {Framework::menu, 4, {}}, {Framework::credit, 1, {}}};
+    // clang-format on
     for (Saved& s : saved)
         for (int k = 0; k < s.n; ++k) {
             s.copy[k] = s.slots[k];
@@ -360,9 +379,13 @@ TEST(FrontendLoading, MissingFileEndsTheRunAfterItsFrame)
         std::string message;
     };
     const Case cases[] = {
-        {{"image/moon.bmp", "image/moon.img"}, 7, "LoadImageDivided Resource/image/moon.img 1 1 1 800 600 -1",
+        {{"image/moon.bmp", "image/moon.img"},
+         7,
+         "LoadImageDivided Resource/image/moon.img 1 1 1 800 600 -1",
          "mimi: cannot load the picture \"moon\" from Resource/image/moon.bmp or Resource/image/moon.img\n"},
-        {{"sound/coin03.wav"}, 28, "LoadSound Resource/sound/coin03.wav -1",
+        {{"sound/coin03.wav"},
+         28,
+         "LoadSound Resource/sound/coin03.wav -1",
          "mimi: cannot load the sound Resource/sound/coin03.wav\n"},
     };
     const fs::path home = fs::current_path();

@@ -49,12 +49,14 @@ TEST(FrontendTexts, StoryLines)
         const char* starts; // required opening, "" for none
         const char* ends;
     };
+    // clang-format off
     const Expect expect[Scene::TrailerLineCount] = {
         {28, "", "」。"},     {52, "", ""},   {48, "", ""},   {0, "", ""},
         {30, "「", ""},       {56, "　", ""}, {46, "　", "」"}, {0, "", ""},
         {28, "ムーンランタン同人ミニゲーム", ""}, {24, "ほしぞら★ころころみみこ", ""}, {0, "", ""},
         {48, "――", ""},
     };
+    // clang-format on
     for (int i = 0; i < Scene::TrailerLineCount; ++i) {
         const std::string line = Scene::TrailerLines[i];
         EXPECT_EQ(Cp932Length(line.c_str()), expect[i].bytes) << "line " << i << ": " << line;

@@ -143,6 +143,7 @@ TEST_F(DropTest, RandomActionsAndValues)
         bool freeFall;
         int attackTimer, attackBoxes;
     };
+    // clang-format off
     const Case cases[] = {
         {false, {0}, 300, 150, 50, 50 + 32, true, 0, 0},         // let go
         {true, {0}, 300, 300, 50, 50 + 32, true, 0, 0},
@@ -156,6 +157,7 @@ TEST_F(DropTest, RandomActionsAndValues)
         {false, {1800}, 300, 100, 101, 50 + 32, false, 0, 0},    // nothing
         {false, {3}, 300, 100, 101, 50 + 32, false, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         player.weapons.Clear();
         DropObj& d = Sinking(c.talking);
@@ -247,6 +249,7 @@ TEST_F(DropTest, DrawCalls)
         int vy, age, attackTimer, frameCount;
         std::vector<std::string> lines;
     };
+    // clang-format off
     const Case cases[] = {
         {-1, false, true, false, false, 0, 40, 0, 0,
          {"SetBrightness 255 255 255", "SetBlendMode BlendAlpha 128",
@@ -263,6 +266,7 @@ TEST_F(DropTest, DrawCalls)
          {"SetBrightness 255 255 255", "SetBlendMode BlendAlpha 135",
           "DrawImageRotated 360 560 1.000000 0.000000 mimi#21 1 0"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         DropObj d;
         d.Init();
@@ -288,7 +292,7 @@ TEST_F(DropTest, SantaGlidesBetweenItsLimits)
 {
     struct Case {
         bool small;
-        int firstX;     // after the first Update
+        int firstX; // after the first Update
         bool turnsAtOnce;
     };
     for (const Case c : {Case{false, 402, false}, Case{true, 256, true}}) {

@@ -18,6 +18,7 @@ TEST(HitBox, EdgeContactIsNoHit)
         HitBox weapon;
         bool hit;
     };
+    // clang-format off
     const Case cases[] = {
         {{70, 100, 30, 30}, false},  // right edge on the drop's left edge
         {{71, 100, 30, 30}, true},
@@ -29,6 +30,7 @@ TEST(HitBox, EdgeContactIsNoHit)
         {{110, 110, 0, 30}, false},  // an empty box overlaps nothing
         {{110, 110, 5, 5}, true},    // inside
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(Game::Overlaps(c.weapon, drop), c.hit) << c.weapon.left << "," << c.weapon.top;
 }

@@ -36,6 +36,7 @@ TEST(MovingObject, WallsClampToTheLimitKeepingTheFraction)
         std::int32_t x, expectedX;
         bool clamped;
     };
+    // clang-format off
     const Case cases[] = {
         {30, (14 << 8) | 0x40, (15 << 8) | 0x40, true},   // left of the left limit
         {30, (15 << 8) | 0xFF, (15 << 8) | 0xFF, false},  // on the left limit
@@ -44,6 +45,7 @@ TEST(MovingObject, WallsClampToTheLimitKeepingTheFraction)
         {31, (14 << 8), (15 << 8), true},                  // half = 31 / 2 = 15
         {30, -1, (15 << 8) | 0xFF, true},                  // pixel -1
     };
+    // clang-format on
     for (const Case& c : cases) {
         Probe probe;
         probe.width = c.width;

@@ -98,6 +98,7 @@ TEST_F(WeaponTest, HitBoxOffsetOnTheArc)
         double phase;
         int offsetX, offsetY;
     };
+    // clang-format off
     const Case cases[] = {
         {false, false, 0.0, -33, -33},
         {true, false, 0.0, 33, -33},
@@ -105,6 +106,7 @@ TEST_F(WeaponTest, HitBoxOffsetOnTheArc)
         {true, true, 2.7052625, -65, 23},
         {false, false, 3.2, 31, 35},
     };
+    // clang-format on
     for (const Case& c : cases) {
         StartHolder();
         WeaponObj& held = Held();
@@ -151,6 +153,7 @@ TEST_F(WeaponTest, ThrownWeaponStart)
         int x, y, vx, vy, width, height, lifetime;
         bool piercing;
     };
+    // clang-format off
     const Case cases[] = {
         {Game::WeaponStraight, false, 1000, (200 << 8) + 4096, (500 << 8) - 16384, 500 + 512, -512, 24, 24, 300, false},
         {Game::WeaponStraight, true, -1000, (200 << 8) - 4096, (500 << 8) - 16384, -500 - 512, -512, 24, 24, 300, false},
@@ -158,6 +161,7 @@ TEST_F(WeaponTest, ThrownWeaponStart)
         {Game::WeaponAttackBox, false, 300, (200 << 8) + 12800, (500 << 8) - 6144, 0, 0, 64, 16, 32, true},
         {Game::WeaponAttackBox, true, 300, (200 << 8) - 12800, (500 << 8) - 6144, 0, 0, 64, 16, 32, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         player.weapons.Clear();
         ClearTrace();
@@ -284,6 +288,7 @@ TEST_F(WeaponTest, DrawCalls)
         bool facingLeft, grounded;
         std::vector<std::string> lines;
     };
+    // clang-format off
     const Case cases[] = {
         {Game::WeaponStraight, 9, 0, true, false,
          {"DrawImageRotated 360 286 1.000000 -2.000000 weapon2#1 1 1"}},
@@ -294,6 +299,7 @@ TEST_F(WeaponTest, DrawCalls)
          {"SetBlendMode BlendAdd 255", "DrawImageRotated 360 286 1.000000 0.000000 weapon4#1 1 0",
           "SetBlendMode BlendNone 255"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         WeaponObj w;
         w.kind = c.kind;

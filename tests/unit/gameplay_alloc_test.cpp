@@ -107,9 +107,12 @@ TEST(SceneAllocation, AFailureEndsTheProgramWithAMessage)
         int bits; // pad bits held in the frame that hands over
         int selection;
     } cases[] = {
-        {"title to game", [] { return static_cast<Framework::SceneBase*>(new Scene::Title()); }, Platform::PadButton(1), 0},
-        {"title to staff roll", [] { return static_cast<Framework::SceneBase*>(new Scene::Title()); }, Platform::PadButton(1), 2},
-        {"logo to title", [] { return static_cast<Framework::SceneBase*>(new Scene::Logo()); }, Platform::PadButton(1), 0},
+        {"title to game", [] { return static_cast<Framework::SceneBase*>(new Scene::Title()); }, Platform::PadButton(1),
+         0},
+        {"title to staff roll", [] { return static_cast<Framework::SceneBase*>(new Scene::Title()); },
+         Platform::PadButton(1), 2},
+        {"logo to title", [] { return static_cast<Framework::SceneBase*>(new Scene::Logo()); }, Platform::PadButton(1),
+         0},
     };
     for (const Case& c : cases) {
         RecordFixture record;

@@ -54,7 +54,8 @@ TEST_F(GamePlayTest, StartsWithBellAndThePlayersMusic)
         int character;
         const char* music;
     };
-    for (const Case c : {Case{0, "StartMusic jinglebells_l.mid PlayLoop"}, Case{1, "StartMusic kiyosi_l.mid PlayLoop"}}) {
+    for (const Case c :
+         {Case{0, "StartMusic jinglebells_l.mid PlayLoop"}, Case{1, "StartMusic kiyosi_l.mid PlayLoop"}}) {
         ClearTrace();
         Start(c.character);
         EXPECT_EQ(TraceOf("StartSound"), std::vector<std::string>{"StartSound BellB@11.wav PlayBack 1"});
@@ -104,6 +105,7 @@ TEST_F(GamePlayTest, LaunchWaitsForFrame60AndAFullPoolLosesIt)
         int launches;       // drops launched by that frame
         int countdownAfter; // 119 is the interval from frame 0 to 179
     };
+    // clang-format off
     const Case cases[] = {
         {30, 1, false, 0, 0},
         {59, 0, false, 0, -1}, // overdue, but too early: the countdown runs on below 0
@@ -111,6 +113,7 @@ TEST_F(GamePlayTest, LaunchWaitsForFrame60AndAFullPoolLosesIt)
         {60, -5, false, 1, 119},
         {60, 1, true, 0, 119},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Framework::app->invincibility = true;
         Start(0);
@@ -264,11 +267,13 @@ TEST_F(GamePlayTest, PanelFigures)
         const char* time;
         const char* rate;
     };
+    // clang-format off
     const Case cases[] = {
         {216000, 0, 0, 0, 3, "DrawText 650 60 #FFFFFF \"   60'00\\\"00\"", "DrawText 650 190 #FFFFFF \"       ( 0%)\""},
         {3599, 1234567, 3, 4, 1, "DrawText 650 60 #FFFFFF \"    0'59\\\"98\"", "DrawText 650 190 #FFFFFF \"       (75%)\""},
         {61, 50, 7, 7, 0, "DrawText 650 60 #FFFFFF \"    0'01\\\"01\"", "DrawText 650 190 #FFFFFF \"       (100%)\""},
     };
+    // clang-format on
     Start(0);
     for (const Case& c : cases) {
         game->playTime = c.playTime;
@@ -339,6 +344,7 @@ TEST_F(GamePlayTest, Banners)
         bool playerActive;
         std::vector<std::string> lines;
     };
+    // clang-format off
     const Case cases[] = {
         {64, true, {"SetBlendMode BlendAdd -1", "DrawImageRotated 400 300 2.280000 0.000000 sysmes#0 0 0"}},
         {65, true, {}},
@@ -346,6 +352,7 @@ TEST_F(GamePlayTest, Banners)
          {"SetBlendMode BlendAdd 255", "DrawImageRotated 400 300 1.360000 0.000000 sysmes#1 0 0",
           "DrawText 272 400 #FFFFFF \"Hit Buttom 3 (C Key) To Title\""}},
     };
+    // clang-format on
     Start(0);
     for (const Case& c : cases) {
         game->frameCount = c.frameCount;

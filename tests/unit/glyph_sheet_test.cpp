@@ -65,6 +65,7 @@ TEST(GlyphSheet, ComposesOnTheGridWithTheLargerCoverageWhereGlyphsOverlap)
     auto at = [&](int x, int y) { return int(plane[std::size_t(y * extent.width + x)]); };
     struct Probe {
         int x, y, coverage;
+        // clang-format off
     } probes[] = {
         {7, 13, 200}, {6, 13, 0}, {9, 13, 0},   // A at x 7..8, y 13..14
         {8, 14, 200},                           // where A and B overlap
@@ -72,6 +73,7 @@ TEST(GlyphSheet, ComposesOnTheGridWithTheLargerCoverageWhereGlyphsOverlap)
         {0, 17, 0}, {15, 31, 0},                // the blank cell of "あ"
         {16, 30, 100}, {17, 32, 100},           // B of the second line starts at x 16
     };
+    // clang-format on
     for (const Probe& p : probes)
         EXPECT_EQ(at(p.x, p.y), p.coverage) << "at " << p.x << ", " << p.y;
 }

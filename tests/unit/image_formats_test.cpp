@@ -30,8 +30,8 @@ TEST(ImageFormats, OnlyBmpPicturesAreDecodedAndNoFileHangsTheLoad)
         const Outcome fromMemory = HostileImages::RunLoad([&] {
             RecordFixture fixture;
             int handle = 0;
-            return fixture.backend.CreateImageDividedFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), 1,
-                                                                1, 1, 1, 1, &handle, 1, 0, 0, 0) == 0;
+            return fixture.backend.CreateImageDividedFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), 1, 1,
+                                                                1, 1, 1, &handle, 1, 0, 0, 0) == 0;
         });
         EXPECT_EQ(fromMemory, Outcome::Refused) << c.name << " from memory: " << HostileImages::Name(fromMemory);
     }

@@ -12,10 +12,12 @@ TEST(InputControl, StatesAndCountersFollowTheBit)
         ButtonState state;
         int onFrames, offFrames;
     };
+    // clang-format off
     const Step steps[] = {
         {false, Off, 0, 1},     {true, Pressed, 1, 0}, {true, Held, 2, 0},     {false, Released, 0, 1},
         {false, Off, 0, 2},     {true, Pressed, 1, 0}, {false, Released, 0, 1}, {true, Pressed, 1, 0},
     };
+    // clang-format on
     InputControl input;
     int frame = 0;
     for (const Step& step : steps) {

@@ -169,7 +169,9 @@ TEST(InputScript, StepAtFindsTheStepInForce)
     const struct {
         int frame;
         const Platform::InputStep* step;
+        // clang-format off
     } cases[] = {{0, nullptr}, {4, nullptr}, {5, &steps[0]}, {8, &steps[0]}, {9, &steps[1]}, {10, &steps[2]}, {99, &steps[2]}};
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(Platform::StepAt(steps, c.frame), c.step) << c.frame;
     EXPECT_EQ(Platform::StepAt({}, 3), nullptr);
@@ -229,6 +231,7 @@ TEST(RecordingWriter, WritesEveryLineAtOnceAndReadsBackAsPlayed)
         int bits;
         std::int64_t now;
         const char* last; // the file's last line
+        // clang-format off
     } frames[] = {
         {0x000, 5000, "setting Debug Invincibility 35"}, // nothing down: nothing to say after the header
         {0x018, 5010, "1 Up Button1"},     // Up is bit 3, Button1 bit 4
@@ -239,6 +242,7 @@ TEST(RecordingWriter, WritesEveryLineAtOnceAndReadsBackAsPlayed)
         {0x1000, 6700, "6"},               // bits the game does not track are not recorded
         {0x000, 9000, "reached 7"},
     };
+    // clang-format on
     for (int f = 0; f < static_cast<int>(std::size(frames)); ++f) {
         fakeNow = frames[f].now;
         writer.Frame(f, frames[f].bits);

@@ -59,10 +59,12 @@ TEST(MidiSong, TempoMapAndOrderAcrossTracks)
     struct Expected {
         double seconds;
         int status, data1, data2;
+        // clang-format off
     } expected[] = {
         {0.0, 0xC0, 5, 0}, {0.0, 0x90, 0x3C, 0x64}, {0.5, 0x90, 0x3C, 0}, {1.0, 0xB0, 7, 0x64}, // track 0 first
         {1.0, 0x80, 0x3E, 0x40}, {1.25, 0xE0, 0, 0x40},
     };
+    // clang-format on
     ASSERT_EQ(song.events.size(), std::size(expected));
     for (std::size_t i = 0; i < song.events.size(); ++i) {
         const auto& e = song.events[i];
@@ -119,7 +121,8 @@ TEST(MidiFileComplete, EveryAnnouncedChunkMustFit)
     EXPECT_FALSE(complete(header)) << "announced track missing";
     EXPECT_FALSE(complete(Header(0, 0, 96) + track)) << "no tracks";
     EXPECT_FALSE(complete(std::string("MThd\0\0\0\5\0\0\0\1\0", 13) + track)) << "header too short";
-    EXPECT_FALSE(complete(std::string("MThd\xFF\xFF\xFF\xFF\0\0\0\1\0\x60", 14) + track)) << "header longer than the file";
+    EXPECT_FALSE(complete(std::string("MThd\xFF\xFF\xFF\xFF\0\0\0\1\0\x60", 14) + track))
+        << "header longer than the file";
     EXPECT_FALSE(complete("RIFF0000WAVEfmt ")) << "not MIDI";
     EXPECT_FALSE(complete(""));
 }
@@ -193,7 +196,7 @@ TEST(MidiSequencer, APieceThatDoesNotLoopEndsOnce)
 TEST(MidiSequencer, AnEndBeyondTheFrameCounterStaysAtItsEnd)
 {
     const std::string slow("\x00\xFF\x51\x03\xFF\xFF\xFF", 7); // 16.7 s a quarter
-    const std::string far("\xFF\xFF\xFF\x7F", 4);             // the longest delta there is
+    const std::string far("\xFF\xFF\xFF\x7F", 4);              // the longest delta there is
     MidiSong song;
     ASSERT_TRUE(Parse(Header(0, 1, 1) + Track(slow + std::string("\x00\x90\x3C\x64", 4) + far + EndOfTrack), song));
     MidiSequencer sequencer(song, 48000, true);

@@ -15,7 +15,8 @@ TEST(RandomDraw, MatchesTheDistributionTheTracesWereMadeWith)
             std::mt19937 ours(seed), reference(seed);
             for (int i = 0; i < 2000; ++i) {
                 const int expected = std::uniform_int_distribution<int>(0, max)(reference);
-                ASSERT_EQ(Platform::DrawRandom(ours, max), expected) << "seed " << seed << " max " << max << " draw " << i;
+                ASSERT_EQ(Platform::DrawRandom(ours, max), expected)
+                    << "seed " << seed << " max " << max << " draw " << i;
             }
         }
     }

@@ -13,8 +13,7 @@
 
 class RecordFixture {
 public:
-    explicit RecordFixture(unsigned seed = 1)
-        : file(open_memstream(&data, &size)), backend(file, seed)
+    explicit RecordFixture(unsigned seed = 1) : file(open_memstream(&data, &size)), backend(file, seed)
     {
         Platform::InstallBackend(&backend);
         Framework::app->Reset();

@@ -31,8 +31,10 @@ TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheRecordingEnds)
     const struct {
         int bits;
         bool escape;
+        // clang-format off
     } expected[] = {{0, false},    {0, false},    {0x10, false}, {0x10, false}, {0x21, true},
                     {0, false},    {0, false},    {live, false}, {live, false}};
+    // clang-format on
     for (int frame = 0; frame < static_cast<int>(std::size(expected)); ++frame) {
         EXPECT_EQ(tape.Take(frame, live), expected[frame].bits) << "frame " << frame;
         EXPECT_EQ(tape.ReplayedEscape(), expected[frame].escape) << "frame " << frame;
@@ -44,8 +46,8 @@ TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheRecordingEnds)
 namespace {
 
 // One whole run of the program on the record backend, without a trace; returns its event log.
-std::string RunProgram(unsigned seed, std::vector<Platform::InputStep> live, int frames, const Platform::InputScript* replay,
-                Platform::RecordingWriter* recorder)
+std::string RunProgram(unsigned seed, std::vector<Platform::InputStep> live, int frames,
+                       const Platform::InputScript* replay, Platform::RecordingWriter* recorder)
 {
     char* data = nullptr;
     size_t size = 0;
@@ -90,7 +92,8 @@ protected:
         return script;
     }
 
-    std::string path = (std::filesystem::temp_directory_path() / ("mimi-replay-" + std::to_string(getpid()) + ".rec")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("mimi-replay-" + std::to_string(getpid()) + ".rec")).string();
 };
 
 } // namespace
@@ -100,11 +103,23 @@ TEST_F(ReplayTest, AReplayedGameEndsTheSameWhateverTheLiveButtons)
     // The logo skipped, the second character chosen, then running, throwing and lobbing until the
     // window is closed in the middle of the game.
     std::string recorded;
-    const Platform::InputScript script =
-        Record(5, {{40, 0x10, false}, {41, 0, false}, {60, 0x1, false}, {61, 0, false}, {70, 0x10, false},
-                   {71, 0, false}, {100, 0x4, false}, {130, 0x14, false}, {131, 0x4, false}, {160, 0x22, false},
-                   {200, 0x20, false}, {260, 0, false}, {300, 0x12, false}, {500, 0x30, false}, {900, 0, false}},
-               1500, recorded);
+    const Platform::InputScript script = Record(5,
+                                                {{40, 0x10, false},
+                                                 {41, 0, false},
+                                                 {60, 0x1, false},
+                                                 {61, 0, false},
+                                                 {70, 0x10, false},
+                                                 {71, 0, false},
+                                                 {100, 0x4, false},
+                                                 {130, 0x14, false},
+                                                 {131, 0x4, false},
+                                                 {160, 0x22, false},
+                                                 {200, 0x20, false},
+                                                 {260, 0, false},
+                                                 {300, 0x12, false},
+                                                 {500, 0x30, false},
+                                                 {900, 0, false}},
+                                                1500, recorded);
     ASSERT_TRUE(script.ended);
     EXPECT_EQ(script.frames, 1500);
     EXPECT_EQ(script.seed, 5u);
@@ -113,7 +128,7 @@ TEST_F(ReplayTest, AReplayedGameEndsTheSameWhateverTheLiveButtons)
 
     // Live presses of every kind while it replays: not one counts.
     const std::string replayed = RunProgram(script.seed, {{0, 0x1FF, false}, {45, 0x100, false}, {80, 0x0C0, false}},
-                                     script.frames, &script, nullptr);
+                                            script.frames, &script, nullptr);
     EXPECT_EQ(replayed, recorded);
     // Another seed is another game.
     EXPECT_NE(RunProgram(6, {}, script.frames, &script, nullptr), recorded);
@@ -125,8 +140,8 @@ TEST_F(ReplayTest, TheLiveButtonsCountAgainOnceTheRecordingEnds)
     const Platform::InputScript script = Record(9, {{40, 0x10, false}, {41, 0, false}}, 100, recorded);
     ASSERT_EQ(script.frames, 100);
     // S on the title would start the demo, Z the game; only the Z after the end is taken.
-    const std::string events = RunProgram(script.seed, {{50, 0x100, false}, {51, 0, false}, {120, 0x10, false}, {121, 0, false}},
-                                   200, &script, nullptr);
+    const std::string events = RunProgram(
+        script.seed, {{50, 0x100, false}, {51, 0, false}, {120, 0x10, false}, {121, 0, false}}, 200, &script, nullptr);
     EXPECT_EQ(events.find("Demo"), std::string::npos) << events;
     EXPECT_NE(events.find("120 -> GamePlay"), std::string::npos) << events;
 }

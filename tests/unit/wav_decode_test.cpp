@@ -15,11 +15,13 @@ using Bytes = std::vector<unsigned char>;
 
 void Put(Bytes& b, std::uint32_t v, int n)
 {
-    for (int i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    for (int i = 0; i < n; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 void Tag(Bytes& b, const char* t)
 {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(t[i]));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(t[i]));
 }
 
 // The values every format encodes (mono): silence, half up, half down.
@@ -35,7 +37,8 @@ struct Format {
 Bytes Wav(const Format& f, bool extensible, const Bytes& extraChunk = {})
 {
     Bytes data;
-    for (float v : Values) f.sample(data, v);
+    for (float v : Values)
+        f.sample(data, v);
     Bytes file;
     Tag(file, "RIFF");
     Put(file, 0, 4); // the RIFF length is not relied on
@@ -65,9 +68,12 @@ Bytes Wav(const Format& f, bool extensible, const Bytes& extraChunk = {})
 
 const Format Formats[] = {
     {"8-bit", 1, 8, [](Bytes& b, float v) { b.push_back(static_cast<unsigned char>(128 + v * 128)); }},
-    {"16-bit", 1, 16, [](Bytes& b, float v) { Put(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 32768)), 2); }},
-    {"24-bit", 1, 24, [](Bytes& b, float v) { Put(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 8388608)), 3); }},
-    {"32-bit", 1, 32, [](Bytes& b, float v) { Put(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 2147483648.0)), 4); }},
+    {"16-bit", 1, 16,
+     [](Bytes& b, float v) { Put(b, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 32768)), 2); }},
+    {"24-bit", 1, 24,
+     [](Bytes& b, float v) { Put(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 8388608)), 3); }},
+    {"32-bit", 1, 32,
+     [](Bytes& b, float v) { Put(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 2147483648.0)), 4); }},
     {"float", 3, 32,
      [](Bytes& b, float v) {
          std::uint32_t raw;
@@ -85,14 +91,17 @@ TEST(WavDecode, EverySampleFormatGivesTheSameValues)
     for (const Format& f : Formats) {
         for (int variant = 0; variant < 3; ++variant) {
             const Bytes file = Wav(f, variant == 1, variant == 2 ? list : Bytes{});
-            const std::string what = std::string(f.name) + (variant == 1 ? ", extensible" : variant == 2 ? ", after a LIST chunk" : "");
+            const std::string what = std::string(f.name) + (variant == 1   ? ", extensible"
+                                                            : variant == 2 ? ", after a LIST chunk"
+                                                                           : "");
             Platform::DecodedSound sound;
             ASSERT_TRUE(Platform::DecodeWav(file.data(), file.size(), sound)) << what;
             EXPECT_EQ(sound.rate, 22050) << what;
             EXPECT_EQ(sound.channels, 1) << what;
             ASSERT_EQ(sound.samples.size(), 3u) << what;
             for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(sound.samples[static_cast<std::size_t>(i)], Values[i], 1.0 / 128) << what << ", sample " << i;
+                EXPECT_NEAR(sound.samples[static_cast<std::size_t>(i)], Values[i], 1.0 / 128)
+                    << what << ", sample " << i;
         }
     }
 }
@@ -102,7 +111,8 @@ TEST(WavDecode, CutOrForeignFilesAreRefused)
     const Bytes good = Wav(Formats[1], false);
     auto with = [&](std::size_t at, std::uint32_t value, int n) {
         Bytes b = good;
-        for (int i = 0; i < n; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+        for (int i = 0; i < n; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
         return b;
     };
     const std::size_t fmt = 12, data = 12 + 8 + 16;
@@ -120,7 +130,8 @@ TEST(WavDecode, CutOrForeignFilesAreRefused)
         {"12-bit PCM", with(fmt + 22, 12, 2)},
         {"no channels", with(fmt + 10, 0, 2)},
         {"block size not a frame", with(fmt + 20, 3, 2)},
-        {"data before the format", [&] {
+        {"data before the format",
+         [&] {
              Bytes b(good.begin(), good.begin() + 12);
              b.insert(b.end(), good.begin() + static_cast<long>(data), good.end());
              b.insert(b.end(), good.begin() + 12, good.begin() + static_cast<long>(data));

@@ -37,14 +37,16 @@ TEST(LiteralScan, FindsEveryLiteralAndNothingElse)
     } cases[] = {
         {R"~(DrawText(0, 0, c, "あい");)~", "あい"},
         {R"~(// "い" in a comment
-            int x; /* "う" */ f("え");)~", "え"},
+            int x; /* "う" */ f("え");)~",
+         "え"},
         {R"~(char q = '"'; g("お"); char r = '\'';)~", "お"},
         {R"~("\"か\"" "\\" "き")~", "かき"},
         {R"~("\u2605\U00003042" "\xE3\x81\x97" "\343\201\227")~", "★あし"},
         {R"~(u8"く" L"け" R"x(こ)" "さ)x")~", "くけこさ"},
         {R"~(int n = 1'000; h("す"); char s = 'x';)~", "す"},
         {R"~(#include "scene/demo.h"
-            const char* line = "　「せ」")~", "　「」せ"},
+            const char* line = "　「せ」")~",
+         "　「」せ"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WideFound(c.source), std::string(c.found)) << c.source;

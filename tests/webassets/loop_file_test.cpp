@@ -19,8 +19,8 @@ TEST(LoopFile, RingOutEndsAtTheLastLoudSample)
         std::size_t frames;
     } cases[] = {
         {{0, 0, 0, 0, 0, 0}, 0},
-        {{100, 0, 9, -9, 8, -8, 0, 0}, 2},  // 8 is quiet enough
-        {{0, 0, 0, -9, 0, 0}, 2},           // the right channel counts too
+        {{100, 0, 9, -9, 8, -8, 0, 0}, 2}, // 8 is quiet enough
+        {{0, 0, 0, -9, 0, 0}, 2},          // the right channel counts too
         {{0, 0, 0, 0, 0, 0, 0, 0, -20, 3}, 5},
     };
     for (const Case& c : cases)
@@ -51,13 +51,15 @@ TEST(LoopFile, TheJumpLandsOnAContinuousSignal)
     ASSERT_EQ(file.loopEnd, start + period);
     ASSERT_EQ(file.pcm.size(), 2 * (file.loopEnd + margin));
     // Up to the fade: the game's sound, untouched.
-    for (std::size_t i = 0; i < 2 * (file.loopEnd - fade); ++i) ASSERT_EQ(file.pcm[i], looping[i]) << i / 2;
+    for (std::size_t i = 0; i < 2 * (file.loopEnd - fade); ++i)
+        ASSERT_EQ(file.pcm[i], looping[i]) << i / 2;
     // Played in a loop, no step in the fade or at the jump is larger than the signal's own steps.
     auto played = [&](std::size_t i) { return file.pcm[i < 2 * file.loopEnd ? i : i - 2 * period]; };
     for (std::size_t i = 2 * (file.loopEnd - fade); i < 2 * (file.loopEnd + 10); ++i)
         EXPECT_LE(std::abs(played(i) - played(i - 2)), ownStep) << "frame " << i / 2;
     // After the loop end the file goes on as the loop does.
-    for (std::size_t k = 0; k < 2 * margin; ++k) ASSERT_EQ(file.pcm[2 * file.loopEnd + k], file.pcm[2 * start + k]);
+    for (std::size_t k = 0; k < 2 * margin; ++k)
+        ASSERT_EQ(file.pcm[2 * file.loopEnd + k], file.pcm[2 * start + k]);
 }
 
 } // namespace

@@ -58,9 +58,11 @@ std::vector<std::int16_t> ReadWav(const fs::path& path, int expectRate)
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     Platform::DecodedSound sound;
     std::vector<std::int16_t> pcm;
-    if (in && Platform::DecodeWav(bytes.data(), bytes.size(), sound) && sound.rate == expectRate && sound.channels == 2) {
+    if (in && Platform::DecodeWav(bytes.data(), bytes.size(), sound) && sound.rate == expectRate &&
+        sound.channels == 2) {
         pcm.resize(sound.samples.size());
-        for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = std::int16_t(std::lround(sound.samples[i] * 32768.0f));
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = std::int16_t(std::lround(sound.samples[i] * 32768.0f));
     }
     return pcm;
 }
@@ -68,7 +70,8 @@ std::vector<std::int16_t> ReadWav(const fs::path& path, int expectRate)
 // Left plus right of frame i.
 double Mono(const std::vector<std::int16_t>& pcm, long i) { return double(pcm[2 * i]) + pcm[2 * i + 1]; }
 
-double Correlation(const std::vector<std::int16_t>& a, long aFrom, const std::vector<std::int16_t>& b, long bFrom, long n)
+double Correlation(const std::vector<std::int16_t>& a, long aFrom, const std::vector<std::int16_t>& b, long bFrom,
+                   long n)
 {
     double ab = 0, aa = 0, bb = 0;
     for (long i = 0; i < n; ++i) {
@@ -83,7 +86,8 @@ double Correlation(const std::vector<std::int16_t>& a, long aFrom, const std::ve
 double LevelDb(const std::vector<std::int16_t>& pcm, long from, long n)
 {
     double sum = 0;
-    for (long i = from; i < from + n; ++i) sum += Mono(pcm, i) * Mono(pcm, i) / 2;
+    for (long i = from; i < from + n; ++i)
+        sum += Mono(pcm, i) * Mono(pcm, i) / 2;
     return 10 * std::log10(sum / double(n) / (32768.0 * 32768.0) + 1e-12);
 }
 
@@ -91,7 +95,8 @@ double LargestStep(const std::vector<std::int16_t>& pcm, long from, long to)
 {
     double largest = 0;
     for (long i = std::max(from, 1L); i < to; ++i)
-        for (int c = 0; c < 2; ++c) largest = std::max(largest, std::abs(double(pcm[2 * i + c]) - pcm[2 * (i - 1) + c]));
+        for (int c = 0; c < 2; ++c)
+            largest = std::max(largest, std::abs(double(pcm[2 * i + c]) - pcm[2 * (i - 1) + c]));
     return largest;
 }
 
@@ -104,7 +109,8 @@ TEST(Music, EachPieceLoopsAsTheGamePlaysIt)
     for (const auto& entry : fs::directory_iterator(web.parent_path() / "Resource" / "sound"))
         if (entry.path().extension() == ".mid")
             midi.push_back(entry.path().stem().string());
-    for (const Piece& p : pieces) listed.push_back(p.name);
+    for (const Piece& p : pieces)
+        listed.push_back(p.name);
     std::sort(midi.begin(), midi.end());
     ASSERT_FALSE(midi.empty());
     ASSERT_EQ(listed, midi);
@@ -115,7 +121,8 @@ TEST(Music, EachPieceLoopsAsTheGamePlaysIt)
         ASSERT_EQ(p.rate, 48000);
         ASSERT_TRUE(0 < p.loopStart && p.loopStart < p.loopEnd && p.loopEnd <= p.frames);
         const fs::path decoded = scratch / (p.name + ".wav");
-        const std::string command = "opusdec --quiet --rate 48000 '" + (web / p.url).string() + "' '" + decoded.string() + "'";
+        const std::string command =
+            "opusdec --quiet --rate 48000 '" + (web / p.url).string() + "' '" + decoded.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const std::vector<std::int16_t> file = ReadWav(decoded, 48000);
         ASSERT_EQ(long(file.size() / 2), p.frames) << "the decoded length is not the file's length";

@@ -66,7 +66,8 @@ std::string ReadQuoted(std::string_view s, std::size_t& i)
         case 'v': bytes += '\v'; break;
         case 'x': {
             unsigned value = 0;
-            while (i < s.size() && HexValue(s[i]) >= 0) value = value * 16 + unsigned(HexValue(s[i++]));
+            while (i < s.size() && HexValue(s[i]) >= 0)
+                value = value * 16 + unsigned(HexValue(s[i++]));
             bytes += char(value & 0xFF);
             break;
         }
@@ -81,7 +82,8 @@ std::string ReadQuoted(std::string_view s, std::size_t& i)
         default:
             if (e >= '0' && e <= '7') {
                 unsigned value = unsigned(e - '0');
-                for (int n = 1; n < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++n) value = value * 8 + unsigned(s[i++] - '0');
+                for (int n = 1; n < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++n)
+                    value = value * 8 + unsigned(s[i++] - '0');
                 bytes += char(value & 0xFF);
             } else {
                 bytes += e; // \" \' \\ \? and line continuations
@@ -134,11 +136,13 @@ void CollectLiteralCharacters(std::string_view s, std::set<char32_t>& out)
                 ++i;
             if (!number && i < s.size() && s[i] == '"' && RawPrefix(s.substr(start, i - start))) {
                 std::string bytes = ReadRaw(s, i);
-                for (std::size_t k = 0; k < bytes.size();) out.insert(Platform::NextCodePoint(bytes, k));
+                for (std::size_t k = 0; k < bytes.size();)
+                    out.insert(Platform::NextCodePoint(bytes, k));
             }
         } else if (c == '"') {
             std::string bytes = ReadQuoted(s, i);
-            for (std::size_t k = 0; k < bytes.size();) out.insert(Platform::NextCodePoint(bytes, k));
+            for (std::size_t k = 0; k < bytes.size();)
+                out.insert(Platform::NextCodePoint(bytes, k));
         } else if (c == '\'') {
             ReadQuoted(s, i);
         } else {

@@ -83,7 +83,8 @@ int Pack(std::vector<Placed*>& order, int width)
 
 void PutLittle(std::string& out, std::uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out += char(value >> (8 * i) & 0xFF);
 }
 
 // An uncompressed 8-bit BMP, bottom row first, with a grey palette: index = coverage = grey level.
@@ -107,9 +108,11 @@ std::string Bmp8(const std::vector<std::uint8_t>& plane, int width, int height)
     PutLittle(out, 2835, 4);
     PutLittle(out, 256, 4);
     PutLittle(out, 0, 4);
-    for (int i = 0; i < 256; ++i) PutLittle(out, std::uint32_t(i * 0x010101), 4);
+    for (int i = 0; i < 256; ++i)
+        PutLittle(out, std::uint32_t(i * 0x010101), 4);
     for (int y = height - 1; y >= 0; --y) {
-        out.append(reinterpret_cast<const char*>(plane.data()) + std::size_t(y) * std::size_t(width), std::size_t(width));
+        out.append(reinterpret_cast<const char*>(plane.data()) + std::size_t(y) * std::size_t(width),
+                   std::size_t(width));
         out.append(std::size_t(stride - width), '\0');
     }
     return out;
@@ -134,7 +137,8 @@ int main(int argc, char** argv)
     const fs::path licence = argv[2];
 
     std::set<char32_t> wanted;
-    for (char32_t ch = 0x20; ch < 0x7F; ++ch) wanted.insert(ch);
+    for (char32_t ch = 0x20; ch < 0x7F; ++ch)
+        wanted.insert(ch);
     for (int a = 3; a < argc; ++a) {
         std::error_code ec;
         std::vector<fs::path> files;
@@ -191,8 +195,10 @@ int main(int argc, char** argv)
     }
 
     std::vector<Placed*> order;
-    for (Placed& p : glyphs) order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) { return a->image.rows > b->image.rows; });
+    for (Placed& p : glyphs)
+        order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Placed* a, const Placed* b) { return a->image.rows > b->image.rows; });
     // The narrowest of a few widths (multiples of 4: BMP rows need no padding) that gives the fewest bytes.
     int width = 0, height = 0;
     for (int w = 128; w <= 1024; w += 64) {
@@ -207,7 +213,8 @@ int main(int argc, char** argv)
 
     std::vector<std::uint8_t> plane(std::size_t(width) * std::size_t(height), 0);
     std::string index = "# Glyph sheet: the desktop's glyphs for every character the game's texts can show.\n"
-                        "# Font: " + text.FontFamily() + " (" + fs::path(text.FontPath()).filename().string() +
+                        "# Font: " +
+                        text.FontFamily() + " (" + fs::path(text.FontPath()).filename().string() +
                         ") at 16 px through SDL2_ttf, blended. Lines 16 apart, cells 8 and 16 wide.\n"
                         "# glyphs.bmp: 8-bit, palette index = coverage. Layout: docs/web-assets.md.\n";
     index += "sheet " + std::to_string(width) + " " + std::to_string(height) + "\n";
@@ -215,10 +222,11 @@ int main(int argc, char** argv)
     for (const Placed& p : glyphs) {
         const Platform::GlyphImage& g = p.image;
         for (int y = 0; y < g.rows; ++y)
-            for (int x = 0; x < g.width; ++x) plane[std::size_t(p.y + y) * std::size_t(width) + std::size_t(p.x + x)] = g.ink.At(x, y);
+            for (int x = 0; x < g.width; ++x)
+                plane[std::size_t(p.y + y) * std::size_t(width) + std::size_t(p.x + x)] = g.ink.At(x, y);
         char line[96];
-        std::snprintf(line, sizeof line, "U+%04X %d %d %d %d %d %d %d %d %d\n", unsigned(p.ch), g.cell, g.offset, g.height,
-                      g.left, g.top, g.width, g.rows, p.x, p.y);
+        std::snprintf(line, sizeof line, "U+%04X %d %d %d %d %d %d %d %d %d\n", unsigned(p.ch), g.cell, g.offset,
+                      g.height, g.left, g.top, g.width, g.rows, p.x, p.y);
         index += line;
     }
 

@@ -54,8 +54,8 @@ int main(int argc, char** argv)
     const char* recordPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option != "--frames" && option != "--input" && option != "--seed" && option != "--ini" && option != "--events" &&
-            option != "--record")
+        if (option != "--frames" && option != "--input" && option != "--seed" && option != "--ini" &&
+            option != "--events" && option != "--record")
             return UsageError("unknown argument \"" + option + "\" (" + usage + ")");
         if (i + 1 >= argc)
             return UsageError(option + " needs a value");
@@ -94,7 +94,9 @@ int main(int argc, char** argv)
             frames = std::min<long long>(script.frames, INT_MAX);
         if (frames < 0) {
             frames = std::min<long long>(script.frames + FramesPastAnUnendedRecording, INT_MAX);
-            std::fprintf(stderr, "mimi-trace: %s has no end line (the game did not end normally); running %lld frames, %d past its last\n",
+            std::fprintf(stderr,
+                         "mimi-trace: %s has no end line (the game did not end normally); running %lld frames, %d past "
+                         "its last\n",
                          inputPath, frames, FramesPastAnUnendedRecording);
         }
     }
@@ -120,12 +122,10 @@ int main(int argc, char** argv)
     int status = -1;
     if (Framework::StartUp(Scene::FirstScene) == 0) {
         Platform::RecordingWriter recording;
-        if (recordPath &&
-            recording.Start(recordPath, Framework::GameVersion, static_cast<std::uint32_t>(seed),
-                            Framework::IniValues::Keys, Framework::EffectiveSettings(*Framework::app)))
+        if (recordPath && recording.Start(recordPath, Framework::GameVersion, static_cast<std::uint32_t>(seed),
+                                          Framework::IniValues::Keys, Framework::EffectiveSettings(*Framework::app)))
             Framework::app->tape.Record(&recording);
-        while (Framework::FrameStep()) {
-        }
+        while (Framework::FrameStep()) {}
         recording.Finish();
         Framework::app->tape.Record(nullptr);
         status = Framework::ShutDown();

@@ -50,7 +50,8 @@ bool ReadFile(const fs::path& path, std::vector<std::uint8_t>& out)
 
 void PutLittle(std::string& out, std::uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        out += char(value >> (8 * i) & 0xFF);
 }
 
 bool WriteWav(const fs::path& path, const std::int16_t* pcm, std::size_t frames)
@@ -81,7 +82,8 @@ bool WriteWav(const fs::path& path, const std::int16_t* pcm, std::size_t frames)
 bool Run(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
@@ -136,8 +138,8 @@ int main(int argc, char** argv)
             return 1;
         }
         const std::size_t period = once.period;
-        const std::size_t ringOut = MusicRender::RingOutFrames(once.pcm.data() + 2 * period, once.pcm.size() / 2 - period,
-                                                               SilenceLevel);
+        const std::size_t ringOut =
+            MusicRender::RingOutFrames(once.pcm.data() + 2 * period, once.pcm.size() / 2 - period, SilenceLevel);
         if (ringOut >= MaxRingOut)
             std::fprintf(stderr, "musicrender: warning: %s still rings %zu s after its end; the loop cuts it there\n",
                          midi.c_str(), MaxRingOut / SampleRate);
@@ -154,7 +156,8 @@ int main(int argc, char** argv)
             return 1;
         }
         const double renderSeconds = Since(renderStart);
-        const MusicRender::LoopFile file = MusicRender::MakeLoopFile(looping.pcm.data(), period, loopStart, Fade, Margin);
+        const MusicRender::LoopFile file =
+            MusicRender::MakeLoopFile(looping.pcm.data(), period, loopStart, Fade, Margin);
         const std::size_t frames = file.pcm.size() / 2, loopEnd = file.loopEnd;
 
         const fs::path wav = checkDir / (name + ".wav");
@@ -164,7 +167,8 @@ int main(int argc, char** argv)
         // end is reached.
         if (!WriteWav(wav, file.pcm.data(), frames) ||
             !WriteWav(checkDir / (name + ".seam.wav"), looping.pcm.data() + 2 * (loopEnd - SeamHalf), 2 * SeamHalf) ||
-            !Run({opusenc, "--quiet", "--bitrate", bitrate, "--serial", "1", "--comp", "10", wav.string(), opus.string()})) {
+            !Run({opusenc, "--quiet", "--bitrate", bitrate, "--serial", "1", "--comp", "10", wav.string(),
+                  opus.string()})) {
             std::fprintf(stderr, "musicrender: encoding %s with %s failed\n", name.c_str(), opusenc.c_str());
             return 1;
         }
@@ -178,7 +182,8 @@ int main(int argc, char** argv)
         std::snprintf(entry, sizeof entry,
                       "  \"%s\": {\"url\": \"music/%s.opus\", \"rate\": %d, \"loopStart\": %zu, \"loopEnd\": %zu, "
                       "\"frames\": %zu}%s\n",
-                      name.c_str(), name.c_str(), SampleRate, loopStart, loopEnd, frames, midi == pieces.back() ? "" : ",");
+                      name.c_str(), name.c_str(), SampleRate, loopStart, loopEnd, frames,
+                      midi == pieces.back() ? "" : ",");
         json += entry;
     }
     json += "}\n";

@@ -8,8 +8,8 @@
 
 namespace MusicRender {
 
-bool RenderPlayback(const std::vector<std::uint8_t>& bytes, int sampleRate, bool loop, std::size_t extra,
-                    Rendered& out, std::string& error)
+bool RenderPlayback(const std::vector<std::uint8_t>& bytes, int sampleRate, bool loop, std::size_t extra, Rendered& out,
+                    std::string& error)
 {
     Platform::MusicSynth synth;
     if (!synth.Open(sampleRate)) {

@@ -18,7 +18,7 @@ struct Rendered {
 // plays music: looping, or once with the last notes left to ring out; `extra` frames past the first
 // end-of-track. False with a reason in `error` when no SoundFont loads or the sequencer cannot read
 // the file.
-bool RenderPlayback(const std::vector<std::uint8_t>& bytes, int sampleRate, bool loop, std::size_t extra,
-                    Rendered& out, std::string& error);
+bool RenderPlayback(const std::vector<std::uint8_t>& bytes, int sampleRate, bool loop, std::size_t extra, Rendered& out,
+                    std::string& error);
 
 } // namespace MusicRender

@@ -71,13 +71,17 @@ std::vector<float> StartBell()
 {
     std::vector<float> out = Silence(0.95);
     const double b = 987.77;
-    const struct { double ratio, amp, decay; } partials[] = {
+    const struct {
+        double ratio, amp, decay;
+    } partials[] = {
         {0.50, 0.35, 0.60}, {1.00, 1.00, 0.45}, {1.19, 0.45, 0.30}, {1.50, 0.30, 0.25},
         {2.00, 0.40, 0.20}, {2.74, 0.20, 0.12}, {3.00, 0.15, 0.10}, {4.07, 0.08, 0.06},
     };
-    for (const auto& p : partials) AddPartial(out, 0.0, b * p.ratio, p.amp, p.decay);
+    for (const auto& p : partials)
+        AddPartial(out, 0.0, b * p.ratio, p.amp, p.decay);
     // a second, softer strike a moment later, as a bell swung twice
-    for (const auto& p : partials) AddPartial(out, 0.16, b * p.ratio * 1.0005, p.amp * 0.5, p.decay);
+    for (const auto& p : partials)
+        AddPartial(out, 0.16, b * p.ratio * 1.0005, p.amp * 0.5, p.decay);
     return out;
 }
 
@@ -189,7 +193,8 @@ bool WriteSounds(const std::filesystem::path& soundDir)
         {"swing32.wav", Swing, -8.0},         {"tm2_hit002.wav", Thud, -6.0},    {"crash26.wav", Pop, -8.0},
     };
     bool ok = true;
-    for (const Effect& effect : effects) ok = WriteWav(soundDir / effect.name, effect.make(), effect.peakDb) && ok;
+    for (const Effect& effect : effects)
+        ok = WriteWav(soundDir / effect.name, effect.make(), effect.peakDb) && ok;
     return ok;
 }
 

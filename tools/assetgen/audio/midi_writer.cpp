@@ -23,13 +23,16 @@ void PutVar(std::vector<std::uint8_t>& out, std::uint32_t value)
     std::uint8_t buffer[5];
     int n = 0;
     buffer[n++] = value & 0x7F;
-    while (value >>= 7) buffer[n++] = std::uint8_t(0x80 | (value & 0x7F));
-    while (n) out.push_back(buffer[--n]);
+    while (value >>= 7)
+        buffer[n++] = std::uint8_t(0x80 | (value & 0x7F));
+    while (n)
+        out.push_back(buffer[--n]);
 }
 
 void PutBig(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
 {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(std::uint8_t(value >> (8 * i)));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
 }
 
 std::vector<std::uint8_t> Meta(std::uint8_t type, const std::vector<std::uint8_t>& data)
@@ -45,8 +48,9 @@ std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), 
 // One MTrk chunk; the end-of-track lands exactly on endTick.
 void PutTrack(std::vector<std::uint8_t>& file, std::vector<Event> events, std::uint32_t endTick)
 {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return std::tie(a.tick, a.order) < std::tie(b.tick, b.order); });
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return std::tie(a.tick, a.order) < std::tie(b.tick, b.order);
+    });
     std::vector<std::uint8_t> data;
     std::uint32_t last = 0;
     for (const Event& e : events) {
@@ -73,13 +77,15 @@ bool WriteMidi(const std::filesystem::path& path, const Song& song, const char* 
 
     const std::uint32_t microsPerQuarter = std::uint32_t(std::lround(60e6 / song.tempo));
     int log2Bottom = 0;
-    while ((1 << log2Bottom) < song.meterBottom) ++log2Bottom;
+    while ((1 << log2Bottom) < song.meterBottom)
+        ++log2Bottom;
     const int clocksPerClick = song.meterBottom == 8 ? 36 : 24; // a dotted quarter beat in 6/8
     std::vector<Event> conductor = {
         {0, 0, Meta(0x03, Text(title))},
         {0, 0, Meta(0x58, {std::uint8_t(song.meterTop), std::uint8_t(log2Bottom), std::uint8_t(clocksPerClick), 8})},
-        {0, 0, Meta(0x51, {std::uint8_t(microsPerQuarter >> 16), std::uint8_t(microsPerQuarter >> 8),
-                           std::uint8_t(microsPerQuarter)})}};
+        {0, 0,
+         Meta(0x51, {std::uint8_t(microsPerQuarter >> 16), std::uint8_t(microsPerQuarter >> 8),
+                     std::uint8_t(microsPerQuarter)})}};
     // A marker names each section and the tracks that carry its tune: "chorus; melody: flute glock".
     for (const SongSection& section : song.sections) {
         std::string text = section.name;
@@ -94,6 +100,7 @@ bool WriteMidi(const std::filesystem::path& path, const Song& song, const char* 
         const SongTrack& track = song.tracks[t];
         const std::uint8_t ch = std::uint8_t(track.channel & 0x0F);
         const bool drums = ch == 9;
+        // clang-format off
         std::vector<Event> events = {
             {0, 1, Meta(0x03, Text(track.name))},
             {0, 1, {std::uint8_t(0xB0 | ch), 0, 0}},  // bank 0: the General MIDI sounds
@@ -104,8 +111,10 @@ bool WriteMidi(const std::filesystem::path& path, const Song& song, const char* 
             {0, 1, {std::uint8_t(0xB0 | ch), 91, std::uint8_t(drums ? 20 : 50)}}, // a little room, not a hall
             {0, 1, {std::uint8_t(0xB0 | ch), 93, 0}},
         };
+        // clang-format on
         for (const SongNote& note : song.notes) {
-            if (note.track != int(t)) continue;
+            if (note.track != int(t))
+                continue;
             // Detached a little so repeated notes speak; drums are hits, not held.
             const std::uint32_t gap = drums ? 0 : std::min<std::uint32_t>(note.length / 8, 40);
             const std::uint32_t length = drums ? std::min<std::uint32_t>(note.length, 120) : note.length - gap;

@@ -12,7 +12,8 @@ namespace {
 
 void PutLittle(std::ofstream& out, std::uint32_t value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out.put(char(value >> (8 * i) & 0xFF));
+    for (int i = 0; i < bytes; ++i)
+        out.put(char(value >> (8 * i) & 0xFF));
 }
 
 } // namespace
@@ -22,11 +23,14 @@ bool WriteWav(const std::filesystem::path& path, std::vector<float> samples, dou
     // 3 ms in, 15 ms out: long enough to kill a click, short enough to keep the attack.
     const std::size_t fadeIn = std::min<std::size_t>(samples.size() / 4, SoundRate * 3 / 1000);
     const std::size_t fadeOut = std::min<std::size_t>(samples.size() / 4, SoundRate * 15 / 1000);
-    for (std::size_t i = 0; i < fadeIn; ++i) samples[i] *= float(i) / float(fadeIn);
-    for (std::size_t i = 0; i < fadeOut; ++i) samples[samples.size() - 1 - i] *= float(i) / float(fadeOut);
+    for (std::size_t i = 0; i < fadeIn; ++i)
+        samples[i] *= float(i) / float(fadeIn);
+    for (std::size_t i = 0; i < fadeOut; ++i)
+        samples[samples.size() - 1 - i] *= float(i) / float(fadeOut);
 
     float peak = 0.0f;
-    for (float s : samples) peak = std::max(peak, std::fabs(s));
+    for (float s : samples)
+        peak = std::max(peak, std::fabs(s));
     if (peak <= 0.0f) {
         std::fprintf(stderr, "assetgen: %s would be silent\n", path.string().c_str());
         return false;
@@ -47,7 +51,8 @@ bool WriteWav(const std::filesystem::path& path, std::vector<float> samples, dou
     PutLittle(out, 16, 2);
     out.write("data", 4);
     PutLittle(out, dataBytes, 4);
-    for (float s : samples) PutLittle(out, std::uint16_t(std::int16_t(std::lround(s * scale))), 2);
+    for (float s : samples)
+        PutLittle(out, std::uint16_t(std::int16_t(std::lround(s * scale))), 2);
     if (!out) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", path.string().c_str());
         return false;

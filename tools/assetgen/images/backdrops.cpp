@@ -28,7 +28,8 @@ void Stamp(cairo_t* dst, double x, double y, double scale, int boxW, int boxH, i
         draw(cr);
     }
     sprite.Harden();
-    for (int i = 0; i < rim; ++i) sprite.Outline(Ink);
+    for (int i = 0; i < rim; ++i)
+        sprite.Outline(Ink);
     cairo_set_source_surface(dst, sprite.Surface(), x - rim, y - rim);
     cairo_paint(dst);
 }
@@ -160,9 +161,9 @@ void ShadowHill(cairo_t* cr, Rng& rng)
 // The play screen: the field (a snowy night above a town), a candy-striped frame, and a dark
 // panel on the right with plates behind the figures the game writes there.
 struct PlayLayout {
-    double w, h;              // screen
-    double fieldX, fieldY;    // field's top-left corner on screen
-    double fieldW, floorY;    // field width; floor line on screen
+    double w, h;           // screen
+    double fieldX, fieldY; // field's top-left corner on screen
+    double fieldW, floorY; // field width; floor line on screen
 };
 
 void DrawPlayScreen(Picture& pic, const PlayLayout& L, std::uint32_t seed)
@@ -337,13 +338,15 @@ void DrawTitle(Picture& pic)
         double x, y, s;
         int kind;
     };
-    const Drop drops[] = {{470, 345, 2.5, 0}, {118, 320, 2.1, 1}, {318, 290, 2.0, 2}, {572, 368, 1.9, 3},
-                          {34, 410, 1.7, 1}};
+    const Drop drops[] = {
+        {470, 345, 2.5, 0}, {118, 320, 2.1, 1}, {318, 290, 2.0, 2}, {572, 368, 1.9, 3}, {34, 410, 1.7, 1}};
     for (const Drop& d : drops) {
         MimiPose m;
+        // clang-format off
         if (d.kind == 1) { m.armsUp = true; m.face = Face::Happy; m.earLeft = -0.5; m.earRight = 0.5; }
         if (d.kind == 2) { m.face = Face::Wide; m.mouthOpen = true; m.earLeft = -0.05; m.earRight = 0.05; }
         if (d.kind == 3) { m.face = Face::Wink; m.mouthOpen = true; }
+        // clang-format on
         StampMimi(cr, d.x, d.y, d.s, m, 2);
     }
     // snow falls thick over the sky and the cast, thin over the menu's corner
@@ -352,7 +355,8 @@ void DrawTitle(Picture& pic)
     Snowfall(cr, rng, 400, 400, 400, 200, 14, 0.2);
 
     // the name of the game
-    for (int i = 0; i < 3; ++i) Glow(cr, 250 + i * 150, 150, 180, Hex(0x8aa8ff), 0.12);
+    for (int i = 0; i < 3; ++i)
+        Glow(cr, 250 + i * 150, 150, 180, Hex(0x8aa8ff), 0.12);
     OutlinedText(cr, Gothic, 50, 400, 92, "ほしぞら★", Hex(0xffe27a), Ink, 6, Align::Centre, 2);
     OutlinedText(cr, Gothic, 50, 400, 92, "ほしぞら★", Hex(0xffe27a), Hex(0xd8902a), 2.5, Align::Centre, 2);
     OutlinedText(cr, Gothic, 84, 400, 190, "ころころみみこ", White, Ink, 8, Align::Centre, 3);
@@ -404,7 +408,8 @@ void DrawCredit(Picture& pic)
     // On the large screen the picture sits in the lower right corner of a black screen: its top
     // and left edges melt into the black instead of standing as a hard L.
     for (const bool top : {true, false}) {
-        cairo_pattern_t* edge = top ? cairo_pattern_create_linear(0, 0, 0, 72) : cairo_pattern_create_linear(0, 0, 96, 0);
+        cairo_pattern_t* edge =
+            top ? cairo_pattern_create_linear(0, 0, 0, 72) : cairo_pattern_create_linear(0, 0, 96, 0);
         cairo_pattern_add_color_stop_rgba(edge, 0, 0, 0, 0, 1);
         cairo_pattern_add_color_stop_rgba(edge, 0.45, 0, 0, 0, 0.55);
         cairo_pattern_add_color_stop_rgba(edge, 1, 0, 0, 0, 0);

@@ -41,7 +41,8 @@ bool WriteBmp(const std::filesystem::path& path, const Picture& picture, bool sc
     Put32(file, 0);
     file.insert(file.end(), pixels.begin(), pixels.end());
     if (scrambled)
-        for (std::uint8_t& b : file) b = std::uint8_t(255 - b);
+        for (std::uint8_t& b : file)
+            b = std::uint8_t(255 - b);
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));

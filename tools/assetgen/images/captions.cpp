@@ -53,7 +53,8 @@ void DrawSysmes(Picture& pic)
         Pen cr(pic.Cell(k));
         const Banner& b = banners[k];
         double size = 36;
-        while (TextWidth(cr, Gothic, size, b.big) > 160) size -= 1;
+        while (TextWidth(cr, Gothic, size, b.big) > 160)
+            size -= 1;
         for (int i = 0; i < 4; ++i) {
             cairo_new_path(cr);
             TextPath(cr, Gothic, size, 128, 52, b.big, Align::Centre);

@@ -60,6 +60,7 @@ void DrawTokiSheet(Picture& pic)
     for (int k = 0; k < pic.Cells(); ++k) {
         Pen cr(pic.Cell(k));
         TokiPose p;
+        // clang-format off
         switch (k) {
         case 0: p.face = Face::Closed; break; // blink
         case 1:
@@ -119,6 +120,7 @@ void DrawTokiSheet(Picture& pic)
             }
             break;
         }
+        // clang-format on
         DrawToki(cr, p);
     }
     pic.Harden();

@@ -120,8 +120,10 @@ void DrawBomb2(Picture& pic)
             const double px = 32 + std::cos(a) * d;
             const double py = 61 + std::sin(a) * d * 1.1 - t * 6;
             double r = (5 + 7 * std::min(1.0, t * 2)) * (1 - std::max(0.0, t - 0.55) * 1.8);
-            if (k >= 5 && (i % 2)) continue; // breaking apart
-            if (r < 1.5) r = 1.5;
+            if (k >= 5 && (i % 2))
+                continue; // breaking apart
+            if (r < 1.5)
+                r = 1.5;
             Circle(cr, px, std::min(py, 62.5 - r), r);
             Fill(cr, i % 3 ? Snow : SnowShade);
         }

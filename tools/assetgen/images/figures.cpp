@@ -11,8 +11,8 @@ using namespace Palette;
 namespace {
 
 // Two-segment limb from a joint, angle measured from straight down, + toward the right.
-void Limb(cairo_t* cr, double x, double y, double angle, double bend, double length, double width, Rgb c,
-          double* endX, double* endY)
+void Limb(cairo_t* cr, double x, double y, double angle, double bend, double length, double width, Rgb c, double* endX,
+          double* endY)
 {
     const double kx = x + length / 2 * std::sin(angle), ky = y + length / 2 * std::cos(angle);
     const double ex = kx + length / 2 * std::sin(angle - bend), ey = ky + length / 2 * std::cos(angle - bend);
@@ -441,7 +441,6 @@ void DrawReindeer(cairo_t* cr, double t)
         Circle(cr, gx + 9, gy - 5, 1.6);
         Fill(cr, Gold);
     }
-
 }
 
 // The sleigh with its sack and the girl Santa holding the reins out to (reinsX, reinsY).
@@ -469,8 +468,8 @@ void DrawSleigh(cairo_t* cr, double t, double reinsX, double reinsY)
     // twin tails flowing back
     for (int i = 0; i < 2; ++i) {
         cairo_move_to(cr, gx - 6, gy - 2 + i * 3);
-        cairo_curve_to(cr, gx - 12, gy - 3 + i * 4 + std::sin(t + i) * 2, gx - 16, gy + 2 + i * 4,
-                       gx - 20, gy + std::sin(t + i + 1) * 3 + i * 4);
+        cairo_curve_to(cr, gx - 12, gy - 3 + i * 4 + std::sin(t + i) * 2, gx - 16, gy + 2 + i * 4, gx - 20,
+                       gy + std::sin(t + i + 1) * 3 + i * 4);
         Stroke(cr, i ? HairDark : Hair, 3.6);
     }
     // body in the red coat

@@ -131,14 +131,16 @@ double TextWidth(cairo_t* cr, const char* family, double size, const std::string
 void TextPath(cairo_t* cr, const char* family, double size, double x, double y, const std::string& text, Align align)
 {
     const double w = TextWidth(cr, family, size, text);
-    if (align == Align::Centre) x -= w / 2;
-    if (align == Align::Right) x -= w;
+    if (align == Align::Centre)
+        x -= w / 2;
+    if (align == Align::Right)
+        x -= w;
     cairo_move_to(cr, x, y);
     cairo_text_path(cr, text.c_str());
 }
 
-void OutlinedText(cairo_t* cr, const char* family, double size, double x, double y, const std::string& text,
-                  Rgb fill, Rgb rim, double rimWidth, Align align, double bold)
+void OutlinedText(cairo_t* cr, const char* family, double size, double x, double y, const std::string& text, Rgb fill,
+                  Rgb rim, double rimWidth, Align align, double bold)
 {
     cairo_new_path(cr);
     TextPath(cr, family, size, x, y, text, align);
@@ -276,10 +278,12 @@ void Town(cairo_t* cr, Rng& rng, double x0, double x1, double groundY, double s,
         const int rows = std::max(1, int(h / (18 * s)));
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
-                if (rng.Uniform(0, 1) > light) continue;
+                if (rng.Uniform(0, 1) > light)
+                    continue;
                 const double wx = x + (c + 0.5) * w / cols - 3.5 * s;
                 const double wy = groundY - h + 8 * s + r * 17 * s;
-                if (wy + 9 * s > groundY - 3 * s) continue;
+                if (wy + 9 * s > groundY - 3 * s)
+                    continue;
                 Glow(cr, wx + 3.5 * s, wy + 4.5 * s, 12 * s, Palette::Window, 0.22);
                 cairo_rectangle(cr, wx, wy, 7 * s, 9 * s);
                 Fill(cr, Mix(Palette::Window, Hex(0xff9a40), rng.Uniform(0, 0.5)));
@@ -298,8 +302,8 @@ void SnowBank(cairo_t* cr, Rng& rng, double x0, double x1, double y, double bott
     double x = x0;
     while (x < x1) {
         const double step = rng.Uniform(30, 80);
-        cairo_curve_to(cr, x + step * 0.3, y - rng.Uniform(0, 6), x + step * 0.7, y + rng.Uniform(-6, 2),
-                       x + step, y + rng.Uniform(-3, 3));
+        cairo_curve_to(cr, x + step * 0.3, y - rng.Uniform(0, 6), x + step * 0.7, y + rng.Uniform(-6, 2), x + step,
+                       y + rng.Uniform(-3, 3));
         x += step;
     }
     cairo_line_to(cr, x, bottom);

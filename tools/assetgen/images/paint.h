@@ -10,7 +10,7 @@
 namespace Assetgen::Images {
 
 namespace Palette {
-inline constexpr Rgb Ink = Hex(0x1d1630);       // outlines
+inline constexpr Rgb Ink = Hex(0x1d1630); // outlines
 inline constexpr Rgb Skin = Hex(0xffe0c8);
 inline constexpr Rgb Cheek = Hex(0xff9aa8);
 inline constexpr Rgb Eye = Hex(0x2b1b3f);
@@ -47,8 +47,8 @@ private:
 };
 
 void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0);
-void Fill(cairo_t* cr, Rgb c, double alpha = 1.0);          // fills and clears the path
-void FillKeep(cairo_t* cr, Rgb c, double alpha = 1.0);      // fills, keeps the path
+void Fill(cairo_t* cr, Rgb c, double alpha = 1.0);     // fills and clears the path
+void FillKeep(cairo_t* cr, Rgb c, double alpha = 1.0); // fills, keeps the path
 void Stroke(cairo_t* cr, Rgb c, double width, double alpha = 1.0);
 Rgb Mix(Rgb a, Rgb b, double t);
 
@@ -59,7 +59,7 @@ void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
 void Line(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb c, double width);
 void Snowflake(cairo_t* cr, double cx, double cy, double r, Rgb c, double width);
 void Sparkle(cairo_t* cr, double cx, double cy, double r, Rgb c, double alpha = 1.0); // four-point twinkle
-void Glow(cairo_t* cr, double cx, double cy, double r, Rgb c, double alpha);         // soft radial light
+void Glow(cairo_t* cr, double cx, double cy, double r, Rgb c, double alpha);          // soft radial light
 
 // Text. family "IPAGothic" or "IPAMincho"; (x, y) is the baseline start unless centred.
 enum class Align { Left, Centre, Right };
@@ -67,8 +67,8 @@ double TextWidth(cairo_t* cr, const char* family, double size, const std::string
 void TextPath(cairo_t* cr, const char* family, double size, double x, double y, const std::string& text,
               Align align = Align::Left);
 // Filled text with a dark rim (and an optional heavier fill stroke for a bold look).
-void OutlinedText(cairo_t* cr, const char* family, double size, double x, double y, const std::string& text,
-                  Rgb fill, Rgb rim, double rimWidth, Align align = Align::Left, double bold = 0.0);
+void OutlinedText(cairo_t* cr, const char* family, double size, double x, double y, const std::string& text, Rgb fill,
+                  Rgb rim, double rimWidth, Align align = Align::Left, double bold = 0.0);
 
 // Scenery.
 void NightSky(cairo_t* cr, double x, double y, double w, double h, Rgb top, Rgb low);

@@ -8,8 +8,7 @@ namespace Assetgen::Images {
 Picture::Picture(int cellWidth, int cellHeight, int across, int down, Backing backing)
     : cellWidth_(cellWidth), cellHeight_(cellHeight), across_(across), down_(down), backing_(backing),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cellWidth * across, cellHeight * down))
-{
-}
+{}
 
 Picture::~Picture() { cairo_surface_destroy(surface_); }
 
@@ -70,16 +69,20 @@ void Picture::Outline(Rgb colour)
     const int w = Width(), h = Height();
     std::vector<std::uint8_t> solid(std::size_t(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) solid[std::size_t(y) * w + x] = A(Row(surface_, y)[x]) != 0;
+        for (int x = 0; x < w; ++x)
+            solid[std::size_t(y) * w + x] = A(Row(surface_, y)[x]) != 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (solid[std::size_t(y) * w + x]) continue;
+            if (solid[std::size_t(y) * w + x])
+                continue;
             const int cx0 = x / cellWidth_ * cellWidth_, cy0 = y / cellHeight_ * cellHeight_;
             auto at = [&](int px, int py) {
-                if (px < cx0 || py < cy0 || px >= cx0 + cellWidth_ || py >= cy0 + cellHeight_) return false;
+                if (px < cx0 || py < cy0 || px >= cx0 + cellWidth_ || py >= cy0 + cellHeight_)
+                    return false;
                 return solid[std::size_t(py) * w + px] != 0;
             };
-            if (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)) Row(surface_, y)[x] = ink;
+            if (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1))
+                Row(surface_, y)[x] = ink;
         }
     }
     cairo_surface_mark_dirty(surface_);
@@ -122,7 +125,8 @@ std::vector<std::uint8_t> Picture::BmpPixels() const
             } else {
                 // Premultiplied colour is the colour over black. Keep painted pixels clear of the
                 // key: anything near magenta would show as a pink fringe or vanish.
-                if (std::abs(r - 255) <= 60 && g <= 60 && std::abs(b - 255) <= 60) g = 61;
+                if (std::abs(r - 255) <= 60 && g <= 60 && std::abs(b - 255) <= 60)
+                    g = 61;
             }
             dst[x * 3 + 0] = std::uint8_t(b);
             dst[x * 3 + 1] = std::uint8_t(g);

@@ -18,10 +18,7 @@ enum class Backing {
 struct Rgb {
     double r, g, b;
 };
-constexpr Rgb Hex(std::uint32_t v)
-{
-    return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
-}
+constexpr Rgb Hex(std::uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
 
 // Owns a cairo_t for one drawing and destroys it at the end of the scope.
 class Pen {

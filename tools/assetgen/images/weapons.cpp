@@ -130,11 +130,13 @@ void DrawWeapon4(Picture& pic)
     for (int k = 0; k < 16; ++k) {
         Pen cr(pic.Cell(k));
         const double t = k / 15.0, fade = 1 - t * 0.75;
-        if (k < 4) Glow(cr, 32, 32, 10 + k * 5, White, 0.8 - k * 0.15);
+        if (k < 4)
+            Glow(cr, 32, 32, 10 + k * 5, White, 0.8 - k * 0.15);
         // two sideways ripple arcs
         for (int ring = 0; ring < 3; ++ring) {
             const double r = 8 + 22 * t + ring * 5 - 5;
-            if (r <= 1) continue;
+            if (r <= 1)
+                continue;
             for (double side : {0.0, M_PI}) {
                 cairo_new_path(cr);
                 cairo_arc(cr, 32, 32, r, side - 0.75, side + 0.75);
@@ -145,8 +147,7 @@ void DrawWeapon4(Picture& pic)
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4 + 0.4;
             const double d = 4 + 25 * t;
-            Sparkle(cr, 32 + std::cos(a) * d, 32 + std::sin(a) * d * 0.6, 6.5 - 3 * t, i % 2 ? gold : pink,
-                    fade);
+            Sparkle(cr, 32 + std::cos(a) * d, 32 + std::sin(a) * d * 0.6, 6.5 - 3 * t, i % 2 ? gold : pink, fade);
         }
         // the bright band along the hit area
         cairo_pattern_t* p = cairo_pattern_create_linear(0, 28, 0, 36);

@@ -30,11 +30,14 @@ std::vector<std::string> ReadPhrases()
     std::ifstream in(path);
     std::vector<std::string> phrases;
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
         phrases.push_back(line);
     }
-    if (phrases.empty()) std::fprintf(stderr, "assetgen: no phrases in %s\n", path.c_str());
+    if (phrases.empty())
+        std::fprintf(stderr, "assetgen: no phrases in %s\n", path.c_str());
     return phrases;
 }
 
@@ -71,7 +74,8 @@ const Row rows[] = {
 bool WriteImages(const std::filesystem::path& imageDir)
 {
     phrases = ReadPhrases();
-    if (phrases.empty()) return false;
+    if (phrases.empty())
+        return false;
     bool ok = true;
     for (const Row& row : rows) {
         Picture pic(row.cellWidth, row.cellHeight, row.across, row.down, row.backing);

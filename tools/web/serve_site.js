@@ -1,0 +1,61 @@
+// A plain static server for the site on 127.0.0.1, as any static host serves it (no compression of its
+// own). It counts the bytes it sends; `missing` paths answer 404. As a program it serves a folder:
+//   node serve_site.js DIR [PORT]        (port 8000 by default; 0 picks a free one)
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+
+const Types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+  '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png', '.ogg': 'audio/ogg',
+  '.opus': 'audio/ogg', '.txt': 'text/plain; charset=utf-8',
+};
+
+function serveSite(folder, options = {}) {
+  const root = path.resolve(folder);
+  const port = options.port || 0;
+  const missing = new Set(options.missing || []);
+  const site = {bytes: 0, requests: 0};
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
+    if (name === '' || name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, name);
+    if (missing.has(name) || !file.startsWith(root + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404, {'Content-Type': 'text/plain'});
+      response.end('not found');
+      return;
+    }
+    const body = fs.readFileSync(file);
+    site.bytes += body.length;
+    site.requests++;
+    response.writeHead(200, {'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
+                             'Content-Length': body.length, 'Cache-Control': 'no-store'});
+    response.end(body);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => {
+      site.url = 'http://127.0.0.1:' + server.address().port + '/';
+      site.close = () => server.close();
+      resolve(site);
+    });
+  });
+}
+
+module.exports = {serveSite};
+
+if (require.main === module) {
+  const [root, port = '8000'] = process.argv.slice(2);
+  if (!root) {
+    console.error('usage: node serve_site.js DIR [PORT]');
+    process.exit(2);
+  }
+  serveSite(root, {port: Number(port)}).then(site => {
+    console.log('The game is served on ' + site.url + ' (Ctrl+C stops)');
+  }, error => {
+    console.error('Cannot serve on 127.0.0.1:' + port + ': ' + error.message);
+    process.exit(1);
+  });
+}
