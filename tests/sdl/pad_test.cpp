@@ -26,7 +26,7 @@ protected:
     // controller press (the game's own pause in the background is tested with the window).
     ScopedEnv background{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"};
     Platform::SdlBackend backend;
-    std::vector<SDL_Joystick*> pads;  // the test's own handles, to set the virtual controls
+    std::vector<SDL_Joystick*> pads;   // the test's own handles, to set the virtual controls
     std::vector<std::string> warnings; // what the backend logged at warning level and above
 
     void SetUp() override
@@ -60,7 +60,10 @@ protected:
     }
 
     // A standard controller: its buttons and axes are numbered as SDL's controller buttons and axes.
-    int Attach() { return Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, SDL_CONTROLLER_BUTTON_MAX, SDL_CONTROLLER_AXIS_MAX); }
+    int Attach()
+    {
+        return Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, SDL_CONTROLLER_BUTTON_MAX, SDL_CONTROLLER_AXIS_MAX);
+    }
 
     int Attach(SDL_JoystickType type, Uint16 product, int buttons, int axes)
     {
@@ -314,9 +317,8 @@ TEST_F(Pad, ASecondPadWaitsForTheFirstToGo)
 // it that are no mapping, are reported once and the game goes on without them.
 TEST_F(Pad, AMappingFileMapsUnknownPads)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("mimi-pad-mappings-" + std::to_string(getpid()) + ".txt"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("mimi-pad-mappings-" + std::to_string(getpid()) + ".txt")).string();
     // A plain stick of four buttons; the mapping below makes its third button A.
     const auto plugInStick = [this] { return Attach(SDL_JOYSTICK_TYPE_UNKNOWN, 0x5678, 4, 2); };
     char guid[64];
@@ -330,6 +332,7 @@ TEST_F(Pad, AMappingFileMapsUnknownPads)
     std::string hereSmall = here;
     for (char& ch : hereSmall)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string otherSystems = "030000005e0400008e02000000000000,Other,a:b0,platform:Windows,\n";
     struct Case {
         const char* what;
         std::optional<std::string> text; // none: no such file
@@ -340,9 +343,7 @@ TEST_F(Pad, AMappingFileMapsUnknownPads)
         {"a mapping naming no system, CRLF", "\r\n" + mapping + "\r\n", true, false},
         {"this system named in small letters", mapping + hereSmall + "\n", true, false},
         {"only another system's", mapping + "platform:Windows,\n", false, false},
-        {"a broken line among good ones",
-         "030000005e0400008e02000000000000,Other,a:b0,platform:Windows,\nnot a mapping\n" + mapping + here + "\n",
-         true, true},
+        {"a broken line among good ones", otherSystems + "not a mapping\n" + mapping + here + "\n", true, true},
         {"nothing but bytes", std::string("\x01\xfe\xff\n\x00zz", 6), false, true},
         {"empty", "", false, false},
         {"missing", std::nullopt, false, true},

@@ -286,8 +286,8 @@ struct Driver {
 
     void PlugInPad()
     {
-        const int index =
-            SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
         pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
         if (!pad) {
             std::fprintf(stderr, "sdl_drive: no virtual controller: %s\n", SDL_GetError());
