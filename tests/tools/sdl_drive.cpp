@@ -13,6 +13,12 @@
 //                           first presented frame; its controls are named as SDL names them: dpdown
 //                           dpleft dpright dpup a b x y leftshoulder rightshoulder back start, then
 //                           leftx- leftx+ lefty- lefty+ (the left stick pushed all the way)
+//   SDL_DRIVE_STEPS=FILE    the game runs in steps that another program appends to FILE while it runs:
+//                           "FRAMES [CONTROL...]" runs FRAMES more frames with exactly these controls
+//                           down (from the presented frame the step starts at), "quit" closes the
+//                           window. Between steps the game waits in its last present; after 300 s
+//                           without a new step it is closed.
+//   SDL_DRIVE_DONE=FILE     the number of steps finished, rewritten after each one
 //   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window)
 //   SDL_DRIVE_SNAPSHOTS="FRAME:FILE ..."  the picture of each named presented frame (counted from 1)
 //                           as a binary PPM, read back just before it is shown
@@ -104,6 +110,11 @@ struct Driver {
     long frames = 0;
     unsigned down = 0;
     SDL_Joystick* pad = nullptr;
+    std::FILE* steps = nullptr;
+    const char* donePath = nullptr;
+    std::string pending;                     // the start of a step line its writer has not finished yet
+    long stepEnd = 0;                        // the presented frame the running step ends at
+    long stepsDone = -1;                     // -1: no step has started
     std::vector<std::uint64_t> presentTimes; // ns since the first present
     std::vector<std::uint64_t> presentCpu;   // the process's CPU time at each present, ns
     std::uint64_t firstPresent = 0;
@@ -120,6 +131,14 @@ struct Driver {
             padMode = std::strcmp(flag, "0") != 0 && *flag;
         if (const char* path = std::getenv("SDL_DRIVE_SCRIPT"))
             LoadScript(path);
+        if (const char* path = std::getenv("SDL_DRIVE_STEPS")) {
+            steps = std::fopen(path, "r");
+            if (!steps) {
+                std::fprintf(stderr, "sdl_drive: cannot read %s\n", path);
+                std::exit(3);
+            }
+            donePath = std::getenv("SDL_DRIVE_DONE");
+        }
         if (const char* seed = std::getenv("SDL_DRIVE_RANDOM")) {
             random = true;
             rng.seed(static_cast<unsigned>(std::strtoul(seed, nullptr, 10)));
@@ -295,6 +314,64 @@ struct Driver {
         }
     }
 
+    // The next whole line of the step file, waiting for its writer; false after 300 s without one.
+    bool NextStepLine(std::string& line)
+    {
+        for (int waited = 0; waited < 60000; ++waited) {
+            int c;
+            while ((c = std::fgetc(steps)) != EOF) {
+                if (c == '\n') {
+                    line.swap(pending);
+                    pending.clear();
+                    return true;
+                }
+                pending += static_cast<char>(c);
+            }
+            std::clearerr(steps);
+            SDL_Delay(5);
+        }
+        std::fprintf(stderr, "sdl_drive: no step for 300 s, closing the game\n");
+        return false;
+    }
+
+    void WriteDone() const
+    {
+        if (!donePath)
+            return;
+        const std::string temporary = std::string(donePath) + ".new";
+        if (std::FILE* file = std::fopen(temporary.c_str(), "w")) {
+            std::fprintf(file, "%ld\n", stepsDone);
+            std::fclose(file);
+            std::rename(temporary.c_str(), donePath);
+        }
+    }
+
+    // Between frames: once the running step is over, says so and waits for the next one.
+    void RunSteps()
+    {
+        if (!steps || frames < stepEnd)
+            return;
+        ++stepsDone;
+        if (stepsDone > 0)
+            WriteDone();
+        std::string line;
+        if (!NextStepLine(line) || line.rfind("quit", 0) == 0) {
+            SetKeys(0);
+            Quit();
+            std::fclose(steps);
+            steps = nullptr;
+            return;
+        }
+        char* rest = nullptr;
+        const long count = std::strtol(line.c_str(), &rest, 10);
+        if (count < 1) {
+            std::fprintf(stderr, "sdl_drive: a step needs a number of frames: %s\n", line.c_str());
+            std::exit(3);
+        }
+        SetKeys(ParseKeys(rest, "SDL_DRIVE_STEPS"));
+        stepEnd = frames + count;
+    }
+
     static void Quit()
     {
         SDL_Event quit{};
@@ -337,6 +414,7 @@ struct Driver {
             std::fprintf(report, "rss %ld %ld\n", frames, resident * 4);
             std::fflush(report);
         }
+        RunSteps();
         if (nextStep < script.size()) {
             unsigned wanted = down;
             while (nextStep < script.size() && script[nextStep].frame <= frames)
