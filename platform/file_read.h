@@ -13,6 +13,7 @@ constexpr std::size_t MaxPictureFileBytes = std::size_t(32) << 20;
 constexpr std::size_t MaxSoundFileBytes = std::size_t(32) << 20;
 constexpr std::size_t MaxIniFileBytes = std::size_t(16) << 20;
 constexpr std::size_t MaxScriptFileBytes = std::size_t(64) << 20;
+constexpr std::size_t MaxPadMappingFileBytes = std::size_t(16) << 20;
 
 // Reads the whole file at path into bytes. False (bytes empty) when it cannot be opened or read, or
 // holds more than maxBytes.

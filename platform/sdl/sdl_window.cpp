@@ -148,7 +148,7 @@ int SdlWindow::Open()
 
 // SDL's accelerated renderer for the window, or none when there is none or it draws on the CPU after
 // all (OpenGL without a GPU: a virtual machine, a remote desktop, a missing driver), where the software
-// renderer makes the same picture for a fraction of the processor time (DIFFERENCES.md D17). The
+// renderer makes the same picture for a fraction of the processor time (DIFFERENCES.md D18). The
 // window stays as it is either way.
 RendererPtr SdlWindow::AcceleratedRenderer()
 {
