@@ -60,6 +60,9 @@ bool FrameStep()
             if (application.eventLog) {
                 LogSummary(application, *application.currentScene);
                 std::fprintf(application.eventLog, "%d -> %s\n", application.frameCount, next->Name());
+                // Scene changes are rare: each is written out at once, so the account can be
+                // followed while the game runs and survives a crash.
+                std::fflush(application.eventLog);
             }
             application.currentScene.reset(next);
         }

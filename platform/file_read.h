@@ -28,6 +28,9 @@ constexpr std::size_t MaxIniFileBytes = std::size_t(1) << 20;
 // An input script or recording: a line of about fifteen bytes for every frame (a recording writes one
 // only when the buttons change) is over five hours at 60 fps.
 constexpr std::size_t MaxScriptFileBytes = std::size_t(16) << 20;
+// A controller mapping file (SDL's game controller database format): the largest public database
+// is well under 1 MB.
+constexpr std::size_t MaxPadMappingFileBytes = std::size_t(16) << 20;
 
 // Why a file was not read.
 enum class FileFault {

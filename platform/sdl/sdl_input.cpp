@@ -1,15 +1,20 @@
 #include "platform/sdl/sdl_input.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/file_read.h"
 #include "platform/platform.h"
 
 namespace Platform {
 
 namespace {
 
-// Stick travel that still counts as centred (of 32767).
-constexpr int StickDeadZone = 8000;
+// Stick travel that still counts as centred (of 32767), in any direction.
+constexpr long long StickDeadZone = 8000;
 
 struct KeyBit {
     SDL_Scancode key;
@@ -60,6 +65,72 @@ constexpr DirectKey directKeys[] = {
 };
 // clang-format on
 
+// The left stick as a second d-pad: nothing inside a circle round the centre (a resting or drifting
+// stick), past it eight directions of 45 degrees, so a stick pushed a little off straight right only
+// runs right and never jumps as well (DIFFERENCES.md D17).
+int StickBits(int x, int y)
+{
+    const long long ax = std::abs(x), ay = std::abs(y);
+    if (ax * ax + ay * ay <= StickDeadZone * StickDeadZone)
+        return 0;
+    int bits = 0;
+    // 4142 / 10000 = tan 22.5 degrees: a direction counts within 67.5 degrees of it.
+    if (ax * 10000 > ay * 4142)
+        bits |= x < 0 ? PadLeft : PadRight;
+    if (ay * 10000 > ax * 4142)
+        bits |= y < 0 ? PadUp : PadDown;
+    return bits;
+}
+
+// A line's "platform:NAME" field names another system: a shared mapping file is fine with those.
+bool ForAnotherPlatform(std::string_view line)
+{
+    constexpr std::string_view field = "platform:";
+    const std::size_t at = line.find(field);
+    if (at == std::string_view::npos)
+        return false;
+    std::string_view name = line.substr(at + field.size());
+    name = name.substr(0, name.find(','));
+    // SDL's own reading of the file does not mind the case of the name either.
+    return SDL_strcasecmp(std::string(name).c_str(), SDL_GetPlatform()) != 0;
+}
+
+// The user's mapping file for pads SDL does not know. SDL reads it too, but silently, and skips lines
+// that name no platform; here every line for this system counts, and a file that cannot be read or
+// has lines that are no mapping is reported once. Pads work on without what was not understood.
+void AddUserMappings(const char* path)
+{
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path, MaxPadMappingFileBytes, bytes)) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot read the controller mappings in %s; ignored", path);
+        return;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    int added = 0, bad = 0, firstBad = 0, number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+        if (ForAnotherPlatform(line))
+            continue;
+        if (SDL_GameControllerAddMapping(std::string(line).c_str()) < 0) {
+            if (bad++ == 0)
+                firstBad = number;
+        } else {
+            ++added;
+        }
+    }
+    if (bad > 0)
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "%s: %d line(s) are no controller mapping (the first is line %d); ignored", path, bad, firstBad);
+    SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "%d controller mappings from %s", added, path);
+}
+
 } // namespace
 
 void SdlInput::Open()
@@ -71,13 +142,8 @@ void SdlInput::Open()
     }
     controllersStarted = true;
     // A user's own mapping file, before any pad is opened.
-    if (const char* file = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE"); file && *file) {
-        int added = SDL_GameControllerAddMappingsFromFile(file);
-        if (added < 0)
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot read controller mappings %s: %s", file, SDL_GetError());
-        else
-            SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "%d controller mappings from %s", added, file);
-    }
+    if (const char* file = SDL_GetHint(SDL_HINT_GAMECONTROLLERCONFIG_FILE); file && *file)
+        AddUserMappings(file);
     OpenFirstPad();
 }
 
@@ -134,9 +200,11 @@ void SdlInput::HandleEvent(const SDL_Event& event)
     case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
     case SDL_CONTROLLERDEVICEREMOVED:
         if (pad && event.cdevice.which == padId) {
+            // Whatever it held is let go at once, a tap not yet read included.
             SDL_GameControllerClose(pad);
             pad = nullptr;
             padId = -1;
+            tappedPadBits = 0;
             SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Game controller removed");
             OpenFirstPad();
         }
@@ -168,16 +236,8 @@ int SdlInput::Read(int which)
         for (const PadBit& p : padBits)
             if (SDL_GameControllerGetButton(pad, p.button))
                 bits |= p.bit;
-        int sx = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-        int sy = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
-        if (sy > StickDeadZone)
-            bits |= PadDown;
-        if (sx < -StickDeadZone)
-            bits |= PadLeft;
-        if (sx > StickDeadZone)
-            bits |= PadRight;
-        if (sy < -StickDeadZone)
-            bits |= PadUp;
+        bits |= StickBits(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                          SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
     }
     return bits;
 }

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <strings.h>
+
+#include <SDL_opengl.h>
 
 #include "platform/image_header.h"
 #include "platform/quit_signal.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_input.h"
 
 namespace Platform {
@@ -19,6 +25,27 @@ const char* CurrentDriver()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver ? driver : "no";
+}
+
+// The OpenGL renderer string of the renderer just made (its context is current), or "" when it is
+// no OpenGL renderer.
+std::string_view GlRendererName(const char* sdlRendererName)
+{
+    if (!sdlRendererName || strncasecmp(sdlRendererName, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext())
+        return {};
+    using GetString = const unsigned char*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(GL_RENDERER) : nullptr;
+    return name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
+}
+
+// Once on standard error, and in the log when there is one.
+void SaySoftwareDrawing(const char* why, const char* detail)
+{
+    std::fprintf(stderr, "mimi: %s (%s): drawing with SDL's software renderer, as Hardware=0 does\n", why,
+                 detail ? detail : "");
+    SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Hardware=1: %s (%s); drawing with the software renderer", why,
+                   detail ? detail : "");
 }
 } // namespace
 
@@ -69,7 +96,12 @@ int SdlWindow::Open()
     const int width = settings.width;
     const int height = settings.height;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window.reset(SDL_CreateWindow(settings.title.c_str(), x, y, width, height, flags));
+    // Hardware drawing wants an OpenGL window from the start: SDL's OpenGL renderer would replace a
+    // plain one with a new window, which shows as a flash. Without OpenGL, a plain window.
+    if (settings.hardware)
+        window.reset(SDL_CreateWindow(settings.title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL));
+    if (!window)
+        window.reset(SDL_CreateWindow(settings.title.c_str(), x, y, width, height, flags));
     if (!window) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot open the window: %s", SDL_GetError());
         return -1;
@@ -78,19 +110,17 @@ int SdlWindow::Open()
     if (!settings.windowed)
         SDL_ShowCursor(SDL_DISABLE);
 
-    if (settings.hardware) {
-        renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
-        if (!renderer)
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No accelerated renderer (%s), drawing in software",
-                        SDL_GetError());
-    }
-    if (!renderer) {
-        // Software drawing shows its frames straight through the window system: SDL would otherwise
-        // put them on screen through OpenGL, which on X11 costs a quarter of a second at start and
-        // several times the drawing itself in every frame when the GL is a software one.
+    // Software drawing shows its frames straight through the window system where it can: SDL would
+    // otherwise put them on screen through OpenGL, which on X11 costs a quarter of a second at start
+    // and several times the drawing itself in every frame when the GL is a software one. Set before
+    // any renderer, as SDL decides it once, with the first software renderer. Where the window system
+    // takes no software frames (Wayland), the hint would leave no software drawing at all.
+    if (DriverShowsSoftwareFrames(CurrentDriver()))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (settings.hardware)
+        renderer = AcceleratedRenderer();
+    if (!renderer)
         renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-    }
     if (!renderer) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create a renderer: %s", SDL_GetError());
         Close();
@@ -100,7 +130,7 @@ int SdlWindow::Open()
         SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Renderer cannot set vsync %d", settings.vsync ? 1 : 0);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer.get(), &info) == 0)
-        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Renderer %s, flags 0x%x", info.name, info.flags);
+        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Drawing with the %s renderer, flags 0x%x", info.name, info.flags);
 
     canvas.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
     if (canvas && SDL_SetRenderTarget(renderer.get(), canvas.get()) == 0) {
@@ -115,6 +145,40 @@ int SdlWindow::Open()
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot scale the picture: %s", SDL_GetError());
     }
     return 0;
+}
+
+// SDL's accelerated renderer for the window, or none when there is none or it draws on the CPU after
+// all (OpenGL without a GPU: a virtual machine, a remote desktop, a missing driver), where the software
+// renderer makes the same picture for a fraction of the processor time (DIFFERENCES.md D18). The
+// window stays as it is either way.
+RendererPtr SdlWindow::AcceleratedRenderer()
+{
+    RendererPtr made(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+    if (!made) {
+        SaySoftwareDrawing("no accelerated renderer", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(made.get(), &info) != 0)
+        return made;
+    // A copy: the driver's string goes with the renderer.
+    const std::string gl(GlRendererName(info.name));
+    RendererFacts facts;
+    facts.accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+    facts.glRenderer = gl;
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    facts.askedForByName = asked && info.name && strcasecmp(asked, info.name) == 0;
+    facts.softwareShownDirectly = DriverShowsSoftwareFrames(CurrentDriver());
+    if (!gl.empty())
+        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "SDL's %s renderer draws with %s", info.name, gl.c_str());
+    if (!DrawInSoftwareInstead(facts))
+        return made;
+    made.reset();
+    if (!facts.accelerated)
+        SaySoftwareDrawing("SDL offers no accelerated renderer", info.name);
+    else
+        SaySoftwareDrawing("OpenGL draws in software here", gl.c_str());
+    return nullptr;
 }
 
 int SdlWindow::OpenOnSurface(SDL_Surface* target)

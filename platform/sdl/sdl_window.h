@@ -68,6 +68,7 @@ public:
 
 private:
     bool VideoDriverAllowed() const;
+    RendererPtr AcceleratedRenderer();
     void HandleEvent(const SDL_Event& event, SdlInput& input);
     void ApplyFullScreen();
     void ShowCanvas();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real game in a real window (Xvfb), played with real key presses (xdotool): loading, the logo
 # skipped, the title menu, a game with each character ending in game over, back to the title, and the
-# staff roll to its end; once on the software renderer, once (shorter) on the default renderer.
+# staff roll to its end; once on the software renderer, once (shorter) with the default settings
+# (where OpenGL draws on the processor, as under Xvfb, that is the software renderer too:
+# e2e_renderer.sh looks at that choice).
 # Every step is photographed and checked against the game's own pictures.
 #   bash e2e_play.sh BUILD_DIR SOURCE_DIR      (screenshots are kept in BUILD_DIR/e2e-screenshots)
 set -euo pipefail
@@ -47,8 +49,8 @@ title_expected 2 "$MIMI_WORK/title2.png"
 
 pid=""
 run=""
-# SDL replaces the first window it opens when it sets up OpenGL (the default renderer), so the window
-# is looked up afresh for every use: the newest the game has mapped.
+# The window is looked up afresh for every use, the newest the game has mapped: SDL replaces a window
+# that was not made for the renderer it sets up (OpenGL ES, say), and the shots must follow.
 game_window() {
   xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | tail -n1 || true
 }
@@ -330,7 +332,7 @@ settled 14-credit credit_shown 0.03 >/dev/null
 # 40 s at full speed; a loaded machine runs fewer frames a second (15 seen).
 finish 400
 
-# ---- Default renderer (hardware when there is one): title, staff roll ended with Z ------------------
+# ---- Default settings (the graphics card when there is one): title, staff roll ended with Z --------
 dir=$(mimi_game_dir "$build")
 start_game default "$dir"
 stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.05 "the logo screen is not shown" >/dev/null

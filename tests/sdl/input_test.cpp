@@ -5,18 +5,7 @@ using namespace SdlTest;
 
 namespace {
 
-class Input : public SdlCanvas {
-protected:
-    void Key(SDL_Scancode key, bool down)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = key;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-        ASSERT_EQ(SDL_PushEvent(&event), 1);
-    }
-};
+class Input : public SdlCanvas {};
 
 TEST_F(Input, KeysSetTheirBits)
 {
@@ -34,11 +23,11 @@ TEST_F(Input, KeysSetTheirBits)
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetScancodeName(c.key));
-        Key(c.key, true);
+        PushKey(c.key, true);
         EXPECT_EQ(backend.PumpMessages(), 0);
         EXPECT_EQ(backend.ReadPadInput(Platform::PadKeyboardAndFirstPad), c.bits);
         EXPECT_EQ(backend.ReadPadInput(1), 0) << "the pad alone has no keys";
-        Key(c.key, false);
+        PushKey(c.key, false);
         backend.PumpMessages();
         EXPECT_EQ(backend.ReadPadInput(Platform::PadKeyboardAndFirstPad), 0);
     }
@@ -46,13 +35,13 @@ TEST_F(Input, KeysSetTheirBits)
 
 TEST_F(Input, KeysCombineAndEscapeIsSeparate)
 {
-    Key(SDL_SCANCODE_LEFT, true);
-    Key(SDL_SCANCODE_X, true);
-    Key(SDL_SCANCODE_KP_8, true);
+    PushKey(SDL_SCANCODE_LEFT, true);
+    PushKey(SDL_SCANCODE_X, true);
+    PushKey(SDL_SCANCODE_KP_8, true);
     backend.PumpMessages();
     EXPECT_EQ(backend.ReadPadInput(Platform::PadKeyboardAndFirstPad), 0x2 | 0x20 | 0x8);
     EXPECT_EQ(backend.IsKeyDown(Platform::KeyEscape), 0);
-    Key(SDL_SCANCODE_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, true);
     backend.PumpMessages();
     EXPECT_NE(backend.IsKeyDown(Platform::KeyEscape), 0);
 }
@@ -60,8 +49,8 @@ TEST_F(Input, KeysCombineAndEscapeIsSeparate)
 // A key that goes down and up between two frames still reaches the game, for exactly one read.
 TEST_F(Input, AQuickTapIsSeenOnce)
 {
-    Key(SDL_SCANCODE_Z, true);
-    Key(SDL_SCANCODE_Z, false);
+    PushKey(SDL_SCANCODE_Z, true);
+    PushKey(SDL_SCANCODE_Z, false);
     backend.PumpMessages();
     EXPECT_EQ(backend.ReadPadInput(Platform::PadKeyboardAndFirstPad), 0x10);
     backend.PumpMessages();

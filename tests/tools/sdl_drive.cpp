@@ -1,12 +1,24 @@
-// sdl_drive: an LD_PRELOAD library that drives the real game on SDL's dummy video driver, where no
-// keyboard exists. It counts the frames the game presents (SDL_RenderPresent) and, between frames,
-// pushes key events the way a keyboard would; it can end the run with a window close, and it writes
-// what it saw. Settings come from the environment:
-//   SDL_DRIVE_SCRIPT=FILE   keys from a script in mimi-trace's input format ("FRAME KEY..." lines;
-//                           from that presented frame on exactly these keys are down)
-//   SDL_DRIVE_RANDOM=SEED   random keys (arrows, Z X C A S D Q W; never Escape), held 1..40 frames;
-//                           after the script's last line when both are given
-//   SDL_DRIVE_RANDOM_KEYS="NAME..."  the keys the random presses choose from
+// sdl_drive: an LD_PRELOAD library that drives the real game without a person: on SDL's dummy video
+// driver, where no keyboard exists, or in a real window. It counts the frames the game presents
+// (SDL_RenderPresent) and, between frames, presses keys the way a keyboard would, or the buttons and
+// stick of a virtual game controller; it can end the run with a window close, and it writes what it
+// saw. Settings come from the environment:
+//   SDL_DRIVE_SCRIPT=FILE   controls from a script in mimi-trace's input format ("FRAME KEY..." lines;
+//                           from that presented frame on exactly these are down)
+//   SDL_DRIVE_RANDOM=SEED   random presses of the first twelve controls (arrows, Z X C A S D Q W, never
+//                           Escape; or d-pad and buttons), held 1..40 frames; after the script's last
+//                           line when both are given
+//   SDL_DRIVE_RANDOM_KEYS="NAME..."  the controls the random presses choose from
+//   SDL_DRIVE_PAD=1         a virtual game controller instead of the keyboard, plugged in after the
+//                           first presented frame; its controls are named as SDL names them: dpdown
+//                           dpleft dpright dpup a b x y leftshoulder rightshoulder back start, then
+//                           leftx- leftx+ lefty- lefty+ (the left stick pushed all the way)
+//   SDL_DRIVE_STEPS=FILE    the game runs in steps that another program appends to FILE while it runs:
+//                           "FRAMES [CONTROL...]" runs FRAMES more frames with exactly these controls
+//                           down (from the presented frame the step starts at), "quit" closes the
+//                           window. Between steps the game waits in its last present; after 300 s
+//                           without a new step it is closed.
+//   SDL_DRIVE_DONE=FILE     the number of steps finished, rewritten after each one
 //   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window);
 //                           0: as soon as the window is made, before the first frame
 //   SDL_DRIVE_QUIT=HOW      how that frame asks: close (the default), escape (Escape goes down), INT
@@ -31,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -38,7 +51,7 @@ namespace {
 
 struct Step {
     long frame;
-    unsigned keys; // bit k: Keys[k] down
+    unsigned controls; // bit k: control k of the device down
 };
 
 // clang-format off
@@ -52,6 +65,44 @@ const char* const KeyNames[][2] = {{"Down", nullptr},  {"Left", nullptr},  {"Rig
                                    {"Escape", nullptr}};
 // clang-format on
 constexpr int KeyCount = 13;
+
+// The virtual controller's controls: a button, or the left stick pushed all the way one way.
+struct PadControl {
+    const char* name;
+    int button; // SDL_GameControllerButton, or -1 for a stick direction
+    int axis;
+    int sign;
+};
+const PadControl PadControls[] = {
+    {"dpdown", SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, 0},
+    {"dpleft", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0},
+    {"dpright", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, 0},
+    {"dpup", SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0},
+    {"a", SDL_CONTROLLER_BUTTON_A, 0, 0},
+    {"b", SDL_CONTROLLER_BUTTON_B, 0, 0},
+    {"x", SDL_CONTROLLER_BUTTON_X, 0, 0},
+    {"y", SDL_CONTROLLER_BUTTON_Y, 0, 0},
+    {"leftshoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0, 0},
+    {"rightshoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0, 0},
+    {"back", SDL_CONTROLLER_BUTTON_BACK, 0, 0},
+    {"start", SDL_CONTROLLER_BUTTON_START, 0, 0},
+    {"leftx-", -1, SDL_CONTROLLER_AXIS_LEFTX, -1},
+    {"leftx+", -1, SDL_CONTROLLER_AXIS_LEFTX, 1},
+    {"lefty-", -1, SDL_CONTROLLER_AXIS_LEFTY, -1},
+    {"lefty+", -1, SDL_CONTROLLER_AXIS_LEFTY, 1},
+};
+constexpr int PadControlCount = sizeof PadControls / sizeof PadControls[0];
+
+bool padMode = false; // set first thing by the driver: control names are those of the device in use
+
+int ControlCount() { return padMode ? PadControlCount : KeyCount; }
+
+bool ControlIs(int k, std::string_view word)
+{
+    if (padMode)
+        return word == PadControls[k].name;
+    return word == KeyNames[k][0] || (KeyNames[k][1] && word == KeyNames[k][1]);
+}
 
 struct Driver {
     std::vector<Step> script;
@@ -67,6 +118,12 @@ struct Driver {
     std::FILE* report = nullptr;
     long frames = 0;
     unsigned down = 0;
+    SDL_Joystick* pad = nullptr;
+    std::FILE* steps = nullptr;
+    const char* donePath = nullptr;
+    std::string pending;                     // the start of a step line its writer has not finished yet
+    long stepEnd = 0;                        // the presented frame the running step ends at
+    long stepsDone = -1;                     // -1: no step has started
     std::vector<std::uint64_t> presentTimes; // ns since the first present
     std::vector<std::uint64_t> presentCpu;   // the process's CPU time at each present, ns
     std::uint64_t firstPresent = 0;
@@ -79,8 +136,18 @@ struct Driver {
 
     Driver()
     {
+        if (const char* flag = std::getenv("SDL_DRIVE_PAD"))
+            padMode = std::strcmp(flag, "0") != 0 && *flag;
         if (const char* path = std::getenv("SDL_DRIVE_SCRIPT"))
             LoadScript(path);
+        if (const char* path = std::getenv("SDL_DRIVE_STEPS")) {
+            steps = std::fopen(path, "r");
+            if (!steps) {
+                std::fprintf(stderr, "sdl_drive: cannot read %s\n", path);
+                std::exit(3);
+            }
+            donePath = std::getenv("SDL_DRIVE_DONE");
+        }
         if (const char* seed = std::getenv("SDL_DRIVE_RANDOM")) {
             random = true;
             rng.seed(static_cast<unsigned>(std::strtoul(seed, nullptr, 10)));
@@ -141,7 +208,7 @@ struct Driver {
                 continue;
             char* rest = nullptr;
             Step step{std::strtol(line, &rest, 10), 0};
-            step.keys = ParseKeys(rest, path);
+            step.controls = ParseKeys(rest, path);
             script.push_back(step);
         }
         std::fclose(file);
@@ -186,7 +253,7 @@ struct Driver {
         }
     }
 
-    // Key names separated by blanks, as a bit set.
+    // Control names separated by blanks, as a bit set.
     static unsigned ParseKeys(const char* text, const char* where)
     {
         unsigned keys = 0;
@@ -199,10 +266,10 @@ struct Driver {
             const size_t end = std::min(rest.find_first_of(" \t\r\n", start), rest.size());
             const std::string word = rest.substr(start, end - start);
             int k = 0;
-            while (k < KeyCount && word != KeyNames[k][0] && !(KeyNames[k][1] && word == KeyNames[k][1]))
+            while (k < ControlCount() && !ControlIs(k, word))
                 ++k;
-            if (k == KeyCount) {
-                std::fprintf(stderr, "sdl_drive: unknown key %s in %s\n", word.c_str(), where);
+            if (k == ControlCount()) {
+                std::fprintf(stderr, "sdl_drive: unknown control %s in %s\n", word.c_str(), where);
                 std::exit(3);
             }
             keys |= 1u << k;
@@ -224,12 +291,110 @@ struct Driver {
 
     void SetKeys(unsigned wanted)
     {
-        for (int k = 0; k < KeyCount; ++k) {
-            const unsigned bit = 1u << k;
-            if ((down & bit) != (wanted & bit))
-                Push(wanted & bit ? SDL_KEYDOWN : SDL_KEYUP, k);
+        if (padMode) {
+            SetPad(wanted);
+        } else {
+            for (int k = 0; k < KeyCount; ++k) {
+                const unsigned bit = 1u << k;
+                if ((down & bit) != (wanted & bit))
+                    Push(wanted & bit ? SDL_KEYDOWN : SDL_KEYUP, k);
+            }
         }
         down = wanted;
+    }
+
+    // The controller takes its new state with the game's next message pump.
+    void SetPad(unsigned wanted)
+    {
+        if (!pad)
+            return;
+        int axes[SDL_CONTROLLER_AXIS_MAX] = {};
+        for (int k = 0; k < PadControlCount; ++k) {
+            const PadControl& c = PadControls[k];
+            const bool on = (wanted >> k) & 1u;
+            if (c.button >= 0)
+                SDL_JoystickSetVirtualButton(pad, c.button, on ? 1 : 0);
+            else if (on)
+                axes[c.axis] += c.sign;
+        }
+        for (int axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY})
+            SDL_JoystickSetVirtualAxis(pad, axis, static_cast<Sint16>(axes[axis] < 0 ? -32768 : axes[axis] * 32767));
+    }
+
+    void PlugInPad()
+    {
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+        pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        if (!pad) {
+            std::fprintf(stderr, "sdl_drive: no virtual controller: %s\n", SDL_GetError());
+            std::exit(3);
+        }
+    }
+
+    // The next whole line of the step file, waiting for its writer; false after 300 s without one.
+    bool NextStepLine(std::string& line)
+    {
+        for (int waited = 0; waited < 60000; ++waited) {
+            int c;
+            while ((c = std::fgetc(steps)) != EOF) {
+                if (c == '\n') {
+                    line.swap(pending);
+                    pending.clear();
+                    return true;
+                }
+                pending += static_cast<char>(c);
+            }
+            std::clearerr(steps);
+            SDL_Delay(5);
+        }
+        std::fprintf(stderr, "sdl_drive: no step for 300 s, closing the game\n");
+        return false;
+    }
+
+    void WriteDone() const
+    {
+        if (!donePath)
+            return;
+        const std::string temporary = std::string(donePath) + ".new";
+        if (std::FILE* file = std::fopen(temporary.c_str(), "w")) {
+            std::fprintf(file, "%ld\n", stepsDone);
+            std::fclose(file);
+            std::rename(temporary.c_str(), donePath);
+        }
+    }
+
+    // Between frames: once the running step is over, says so and waits for the next one.
+    void RunSteps()
+    {
+        if (!steps || frames < stepEnd)
+            return;
+        ++stepsDone;
+        if (stepsDone > 0)
+            WriteDone();
+        std::string line;
+        if (!NextStepLine(line) || line.rfind("quit", 0) == 0) {
+            SetKeys(0);
+            Quit();
+            std::fclose(steps);
+            steps = nullptr;
+            return;
+        }
+        char* rest = nullptr;
+        const long count = std::strtol(line.c_str(), &rest, 10);
+        if (count < 1) {
+            std::fprintf(stderr, "sdl_drive: a step needs a number of frames: %s\n", line.c_str());
+            std::exit(3);
+        }
+        SetKeys(ParseKeys(rest, "SDL_DRIVE_STEPS"));
+        stepEnd = frames + count;
+    }
+
+    static void Quit()
+    {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
     }
 
     // Runs after the game presented frame `frames`; the game reads the events before its next frame.
@@ -253,6 +418,10 @@ struct Driver {
             presentCpu.push_back(static_cast<std::uint64_t>(cpu.tv_sec) * 1000000000ull + cpu.tv_nsec);
         }
         ++frames;
+        if (padMode && !pad) {
+            PlugInPad();
+            SetPad(down); // what the script held down before there was a pad
+        }
         if (report && frames % 1000 == 0) {
             long pages = 0, resident = 0;
             if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -263,10 +432,11 @@ struct Driver {
             std::fprintf(report, "rss %ld %ld\n", frames, resident * 4);
             std::fflush(report);
         }
+        RunSteps();
         if (nextStep < script.size()) {
             unsigned wanted = down;
             while (nextStep < script.size() && script[nextStep].frame <= frames)
-                wanted = script[nextStep++].keys;
+                wanted = script[nextStep++].controls;
             SetKeys(wanted);
             holdUntil = frames + 1;
         } else if (random && frames >= holdUntil) {
@@ -279,10 +449,11 @@ struct Driver {
             holdUntil = frames + 1 + static_cast<long>(rng() % 40);
         }
         if (quitAfter >= 0 && frames == quitAfter)
-            Quit();
+            AskToQuit();
     }
 
-    void Quit()
+    // The quit SDL_DRIVE_FRAMES asks for, the way SDL_DRIVE_QUIT says.
+    void AskToQuit()
     {
         timespec wall{}, cpu{};
         clock_gettime(CLOCK_REALTIME, &wall);
@@ -291,13 +462,10 @@ struct Driver {
         quitCpu = static_cast<std::uint64_t>(cpu.tv_sec) * 1000000000ull + cpu.tv_nsec;
         if (quitHow == "escape") {
             Push(SDL_KEYDOWN, KeyCount - 1);
-            down |= 1u << (KeyCount - 1);
         } else if (quitHow == "INT" || quitHow == "TERM") {
             kill(getpid(), quitHow == "INT" ? SIGINT : SIGTERM);
         } else {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            Quit();
         }
     }
 };
@@ -325,6 +493,6 @@ extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, 
     static Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "SDL_CreateWindow"));
     SDL_Window* window = real(title, x, y, w, h, flags);
     if (TheDriver().quitAfter == 0)
-        TheDriver().Quit();
+        TheDriver().AskToQuit();
     return window;
 }
