@@ -6,7 +6,7 @@ MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev lib
   libcairo2-dev"
 # shellcheck disable=SC2034
 MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool evilwm imagemagick x11-utils sox clang opus-tools
-  clang-format shellcheck"
+  clang-format shellcheck time"
 # The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
 # browser its test drives, and the Opus encoder of the page's music.
 # shellcheck disable=SC2034

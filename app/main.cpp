@@ -12,6 +12,7 @@
 #include "framework/main_loop.h"
 #include "platform/input_script.h"
 #include "platform/platform.h"
+#include "platform/quit_signal.h"
 #include "platform/sdl/sdl_backend.h"
 #include "scene/loading.h"
 
@@ -37,6 +38,7 @@ std::uint32_t FreshSeed()
 // The options are this port's own; the game it follows reads no arguments (DIFFERENCES.md D15).
 int main(int argc, char** argv)
 {
+    Platform::CatchQuitSignals();
     const char* recordPath = nullptr;
     const char* replayPath = nullptr;
     const char* eventsPath = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -65,11 +66,11 @@ int StoreIniEntry(void* user, const char* section, const char* key, const char* 
     return 1; // keep going after a bad line
 }
 
-bool IniValues::Read(const std::string& path)
+bool IniValues::Read(const std::string& path, Platform::FileFault* fault)
 {
     for (int i = 0; i < KeyCount; ++i)
         found[i] = false;
-    return Platform::ReadIniFile(path.c_str(), StoreIniEntry, this);
+    return Platform::ReadIniFile(path.c_str(), StoreIniEntry, this, fault);
 }
 
 int IniValues::Get(const char* section, const char* key, int defaultValue) const
@@ -102,8 +103,12 @@ int Application::LoadConfig()
     std::string path =
         configPathOverride ? configPathOverride : std::string(Platform::ExecutableDir()) + shortName + ".ini";
     IniValues ini;
-    if (!path.empty())
-        ini.Read(path);
+    // No file is the usual case and says nothing; a file that is there but cannot be read (a folder,
+    // a FIFO, too large, no permission) is worth one line, and the defaults.
+    Platform::FileFault fault = Platform::FileFault::None;
+    if (!path.empty() && !ini.Read(path, &fault) && fault != Platform::FileFault::Missing)
+        std::fprintf(stderr, "mimi: the settings file %s %s; using the defaults\n", path.c_str(),
+                     Platform::DescribeFileFault(fault));
     if (configOverride)
         ini.Merge(*configOverride);
     fullScreen = ini.Get("Window", "FullScreen", 0) != 0;

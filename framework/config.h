@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ini_file.h"
+#include "platform/file_read.h"
 
 namespace Framework {
 
@@ -19,8 +20,8 @@ int ParseIniInt(const char* text, int defaultValue);
 // everything else in the file is passed over, however long it is.
 class IniValues {
 public:
-    // False when the file cannot be opened; what could be read is kept either way.
-    bool Read(const std::string& path);
+    // False (and *fault saying why) when the file cannot be read; what could be read is kept either way.
+    bool Read(const std::string& path, Platform::FileFault* fault = nullptr);
     // The value of one of the game's keys, or the default when the file did not give it.
     int Get(const char* section, const char* key, int defaultValue) const;
     // Key `index` of Keys takes this value, as if the file had given it.

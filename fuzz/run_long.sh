@@ -1,30 +1,42 @@
 #!/usr/bin/env bash
-# Long fuzzing runs: builds the targets with clang (in BUILD, default build-fuzz) and runs each for
-# SECONDS (default 600), keeping the corpus and any failing input in BUILD. A failing input, once
-# fixed, belongs in fuzz/regressions/TARGET/ (the ./test run replays them).
-#   bash fuzz/run_long.sh [SECONDS] [BUILD] [TARGET...]      TARGET: ini image input_script midi
+# Long fuzzing runs: builds the targets with clang (in BUILD, default build-fuzz) and runs each until
+# it has tried RUNS inputs (default 10 million) or spent SECONDS (default: no time limit), keeping the
+# corpus and any failing input in BUILD. The targets run one after the other, at low priority; a
+# failing input, once fixed, belongs in fuzz/regressions/TARGET/ (the ./test run replays them).
+#   bash fuzz/run_long.sh [RUNS] [BUILD] [TARGET...]
+#     TARGET: ini image input_script midi sdl_load       SECONDS: time limit per target
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-600}
+runs=${1:-10000000}
 build=${2:-$source_dir/build-fuzz}
+mkdir -p "$build"
+# Absolute: the picture and sound targets work in a folder of their own.
+build=$(cd "$build" && pwd)
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(ini image input_script midi)
+[ ${#targets[@]} -gt 0 ] || targets=(ini image input_script midi sdl_load)
 
 cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ini_fuzz image_fuzz input_script_fuzz midi_fuzz >/dev/null
-bash "$source_dir/fuzz/make_seeds.sh" "$build/seeds"
+cmake --build "$build" -j"$(nproc)" --target resources "${targets[@]/%/_fuzz}" >/dev/null
+bash "$source_dir/fuzz/make_seeds.sh" "$build/seeds" "$build"
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/artifacts"
   log="$build/$target.log"
-  echo "== $target: $seconds s (log: $log)"
-  "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" "$build/corpus/$target" "$build/seeds/$target" \
-    "$source_dir/fuzz/regressions/$target" >"$log" 2>&1 || status=1
-  echo "   executions: $(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)," \
-       "corpus: $(find "$build/corpus/$target" -mindepth 1 -maxdepth 1 | wc -l) inputs," \
-       "failures: $(find "$build/artifacts" -mindepth 1 -maxdepth 1 -name "$target-*" | wc -l)"
+  echo "== $target: up to $runs inputs${SECONDS_LIMIT:+ or $SECONDS_LIMIT s} (log: $log)"
+  start=$(date +%s)
+  inputs=("$build/corpus/$target" "$build/seeds/$target")
+  [ -d "$source_dir/fuzz/regressions/$target" ] && inputs+=("$source_dir/fuzz/regressions/$target")
+  # The sound targets' audio thread and the window need the dummy drivers; the rest ignore them.
+  LSAN_OPTIONS="suppressions=$source_dir/fuzz/lsan.supp:print_suppressions=0" \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 19 "$build/${target}_fuzz" -runs="$runs" \
+    ${SECONDS_LIMIT:+-max_total_time="$SECONDS_LIMIT"} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$target-" "${inputs[@]}" >"$log" 2>&1 || status=1
+  executed=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)
+  echo "   executions: ${executed:-?} in $(($(date +%s) - start)) s," \
+       "exec/s: $(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)," \
+       "corpus: $(find "$build/corpus/$target" -type f | wc -l) inputs," \
+       "failures: $(find "$build/artifacts" -name "$target-*" | wc -l)"
 done
 exit $status

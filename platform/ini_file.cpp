@@ -34,13 +34,17 @@ char* ReadIniLine(char* line, int room, void* stream)
 }
 } // namespace
 
-bool ReadIniFile(const char* path, IniHandler handler, void* user)
+bool ReadIniFile(const char* path, IniHandler handler, void* user, FileFault* fault)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, MaxIniFileBytes, bytes))
+    if (!ReadWholeFile(path, MaxIniFileBytes, bytes, fault))
         return false;
     IniText text{bytes.data(), bytes.data() + bytes.size()};
-    return ini_parse_stream(ReadIniLine, &text, handler, user) >= 0;
+    if (ini_parse_stream(ReadIniLine, &text, handler, user) >= 0)
+        return true;
+    if (fault)
+        *fault = FileFault::Unreadable; // inih ran out of memory
+    return false;
 }
 
 } // namespace Platform

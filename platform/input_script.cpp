@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <sstream>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -307,32 +306,16 @@ bool LoadInputScript(const char* path, InputScript& script, std::string& error, 
 bool ReadInputFile(const char* path, std::string& text, std::string& error)
 {
     text.clear();
+    // Standard input may well be a pipe: read to its end, but never past the limit. A named file must
+    // be a regular one (a FIFO would wait for a writer, a device never ends).
     const bool standardInput = std::strcmp(path, "-") == 0;
-    // Looked at before it is opened, to say why it is refused: opening a FIFO would wait for a writer.
-    if (!standardInput) {
-        struct stat info {};
-        if (stat(path, &info) != 0) {
-            error = std::string("cannot read ") + path + ": " + std::strerror(errno);
-            return false;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            error = std::string(path) + " is not a regular file";
-            return false;
-        }
-        if (static_cast<unsigned long long>(info.st_size) > MaxScriptFileBytes) {
-            error = std::string(path) + " is too large (" + std::to_string(info.st_size) + " bytes; at most " +
-                    std::to_string(MaxScriptFileBytes) + ")";
-            return false;
-        }
-    }
     std::vector<unsigned char> bytes;
-    errno = 0;
-    if (!ReadWholeFile(standardInput ? "/dev/stdin" : path, MaxScriptFileBytes, bytes)) {
-        if (standardInput)
-            error =
-                "cannot read standard input, or it holds more than " + std::to_string(MaxScriptFileBytes) + " bytes";
-        else
-            error = std::string("cannot read ") + path + (errno ? std::string(": ") + std::strerror(errno) : "");
+    FileFault fault = FileFault::None;
+    if (standardInput ? !ReadWholeStandardInput(MaxScriptFileBytes, bytes, &fault)
+                      : !ReadWholeFile(path, MaxScriptFileBytes, bytes, &fault)) {
+        error = std::string(standardInput ? "standard input" : path) + " " + DescribeFileFault(fault);
+        if (fault == FileFault::TooLarge)
+            error += " (at most " + std::to_string(MaxScriptFileBytes) + " bytes)";
         return false;
     }
     text.assign(bytes.begin(), bytes.end());

@@ -283,7 +283,7 @@ int RecordBackend::LoadMusicMem(const char* path)
     int handle = -1;
     // Any complete Standard MIDI File is accepted, as in the game, where a missing synthesiser only
     // means silence.
-    if (ReadWholeFile(path, MaxSoundFileBytes, bytes) && MidiFileComplete(bytes.data(), bytes.size())) {
+    if (ReadWholeFile(path, MaxMusicFileBytes, bytes) && MidiFileComplete(bytes.data(), bytes.size())) {
         sounds.push_back(FileName(path));
         handle = static_cast<int>(sounds.size()) - 1;
     }

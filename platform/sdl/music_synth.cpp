@@ -1,10 +1,11 @@
 #include "platform/sdl/music_synth.h"
 
+#include "platform/file_read.h"
+
 #include <fluidsynth.h>
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace Platform {
@@ -90,8 +91,9 @@ bool MusicSynth::Open(int sampleRate)
     int loaded = 0;
     if (synth)
         for (const std::string& path : SoundFontPaths())
-            // Only files that are there: FluidSynth reports a missing one as an error on stderr.
-            if (access(path.c_str(), R_OK) == 0 && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
+            // Only regular files that are there: FluidSynth reports a missing one as an error on
+            // stderr, and opens the file itself, so a FIFO or device in its place would hang it.
+            if (IsRegularFile(path.c_str()) && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
                 ++loaded;
     if (loaded == 0) {
         Close();

@@ -297,7 +297,7 @@ int SdlAudio::LoadMusicMem(const char* path)
     if (!path)
         return -1;
     Impl::Music music;
-    if (!ReadWholeFile(path, MaxSoundFileBytes, music.bytes) ||
+    if (!ReadWholeFile(path, MaxMusicFileBytes, music.bytes) ||
         !MidiFileComplete(music.bytes.data(), music.bytes.size()))
         return -1;
     MidiSong song;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file_read.h"
+#include "platform/quit_signal.h"
 #include "platform/random_draw.h"
 
 namespace Platform {
@@ -50,7 +51,7 @@ void SdlBackend::EnablePlatformLog(int flag)
     if (logEnabled && !logFile) {
         if (!defaultLogOutput)
             SDL_LogGetOutputFunction(&defaultLogOutput, &defaultLogUserdata);
-        logFile = std::fopen("mimi.log", "w");
+        logFile = CreateRegularFile("mimi.log");
         if (logFile)
             SDL_LogSetOutputFunction(LogToFile, logFile);
     } else if (!logEnabled && logFile) {
@@ -172,7 +173,7 @@ int SdlBackend::PumpMessages()
         window.WaitWhileInBackground(input);
         audio.Pause(false);
     }
-    return window.QuitRequested() ? 1 : 0;
+    return window.QuitRequested() || QuitSignalled() ? 1 : 0;
 }
 
 int SdlBackend::IsKeyDown(int key) { return input.IsKeyDown(key) ? 1 : 0; }

@@ -6,6 +6,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/file_read.h"
+
 namespace Platform {
 
 namespace {
@@ -87,7 +89,9 @@ bool SdlText::Open(SDL_Renderer* target)
     if (strcasecmp(file.family.c_str(), "IPAGothic") != 0)
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "IPAGothic not found, using %s", file.family.c_str());
     // SDL_ttf sizes at 72 dpi, so 16 points is 16 pixels.
-    font.reset(TTF_OpenFontIndex(file.path.c_str(), TextLineHeight, file.index));
+    // SDL_ttf opens the file itself; a FIFO or device in its place must not hang it.
+    if (IsRegularFile(file.path.c_str()))
+        font.reset(TTF_OpenFontIndex(file.path.c_str(), TextLineHeight, file.index));
     if (!font) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot open font %s: %s", file.path.c_str(), TTF_GetError());
         return false;

@@ -11,6 +11,7 @@
 #include <SDL_opengl.h>
 
 #include "platform/image_header.h"
+#include "platform/quit_signal.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_input.h"
 
@@ -363,11 +364,11 @@ bool SdlWindow::InBackground() const { return window && !quitRequested && (!focu
 
 void SdlWindow::WaitWhileInBackground(SdlInput& input)
 {
+    // Woken now and then to see whether SIGINT or SIGTERM came meanwhile (they send no event).
     SDL_Event event;
-    while (InBackground()) {
-        if (!SDL_WaitEvent(&event))
-            break;
-        HandleEvent(event, input);
+    while (InBackground() && !QuitSignalled()) {
+        if (SDL_WaitEventTimeout(&event, 100))
+            HandleEvent(event, input);
     }
 }
 

@@ -8,10 +8,10 @@
 
 namespace Platform {
 
-bool ReadIniFile(const char* path, IniHandler handler, void* user)
+bool ReadIniFile(const char* path, IniHandler handler, void* user, FileFault* fault)
 {
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, MaxIniFileBytes, bytes))
+    if (!ReadWholeFile(path, MaxIniFileBytes, bytes, fault))
         return false;
     ParseIniText(std::string(bytes.begin(), bytes.end()), handler, user);
     return true;

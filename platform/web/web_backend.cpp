@@ -442,7 +442,7 @@ void WebBackend::StopSound(int handle)
 int WebBackend::LoadMusicMem(const char* path)
 {
     std::vector<unsigned char> bytes;
-    if (!started || !path || !ReadWholeFile(path, MaxSoundFileBytes, bytes) ||
+    if (!started || !path || !ReadWholeFile(path, MaxMusicFileBytes, bytes) ||
         !MidiFileComplete(bytes.data(), bytes.size()))
         return -1;
     const int handle = mimi_add_music(BaseName(path).c_str());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The clang build of ./test: the game, mimi-trace and the libFuzzer targets, with warnings (shadowing
 # too) as errors, in BUILD_DIR/fuzz-build. Then a few seconds of each libFuzzer target (the ini reader,
-# the loading of one picture, the input script of mimi-trace, the MIDI reader and sequencer), after
-# replaying every input in fuzz/regressions. Runs in the plain pass only (the targets carry their own
+# the loading of one picture, the input script of mimi-trace, the MIDI reader and sequencer, the SDL
+# backend's loading of pictures and sounds), after replaying every input in fuzz/regressions. Runs in
+# the plain pass only (the targets carry their own
 # sanitizers).
 #   bash fuzz_smoke.sh BUILD_DIR SOURCE_DIR      (FUZZ_SECONDS: seconds per target, default 8)
 set -euo pipefail
@@ -19,12 +20,14 @@ fuzz="$build/fuzz-build"
 
 cmake -S "$source_dir" -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF -DMIMI_WERROR=ON >"$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
-cmake --build "$fuzz" -j"$(nproc)" --target mimi mimi-trace ini_fuzz image_fuzz input_script_fuzz midi_fuzz >"$fuzz.build.log" 2>&1 ||
+targets=(ini image input_script midi sdl_load)
+cmake --build "$fuzz" -j"$(nproc)" --target mimi mimi-trace "${targets[@]/%/_fuzz}" >"$fuzz.build.log" 2>&1 ||
   { tail -50 "$fuzz.build.log"; exit 1; }
 
 bash "$source_dir/fuzz/make_seeds.sh" "$fuzz/seeds" "$build"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 status=0
-for target in ini image input_script midi; do
+for target in "${targets[@]}"; do
   mkdir -p "$fuzz/corpus/$target" "$fuzz/artifacts"
   regressions=("$source_dir/fuzz/regressions/$target"/*)
   if [ -e "${regressions[0]}" ]; then

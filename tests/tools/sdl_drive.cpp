@@ -19,16 +19,22 @@
 //                           window. Between steps the game waits in its last present; after 300 s
 //                           without a new step it is closed.
 //   SDL_DRIVE_DONE=FILE     the number of steps finished, rewritten after each one
-//   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window)
+//   SDL_DRIVE_FRAMES=N      after N presented frames, ask the game to quit (as a closed window);
+//                           0: as soon as the window is made, before the first frame
+//   SDL_DRIVE_QUIT=HOW      how that frame asks: close (the default), escape (Escape goes down), INT
+//                           or TERM (the signal, sent to the game itself)
 //   SDL_DRIVE_SNAPSHOTS="FRAME:FILE ..."  the picture of each named presented frame (counted from 1)
 //                           as a binary PPM, read back just before it is shown
 //   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames; at the end "first_present_ns T" (the
 //                           wall clock, CLOCK_REALTIME, when the first frame was shown),
 //                           "present I MS CPU_MS" for every frame (time since the first present, and
-//                           the process's CPU time then), "peak_rss_kb K" and "frames N"
+//                           the process's CPU time then), "quit_ns T CPU_NS" (the wall clock and the
+//                           process's CPU time when the quit was asked), "peak_rss_kb K" and "frames N"
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -106,6 +112,9 @@ struct Driver {
     std::mt19937 rng;
     long holdUntil = 0;
     long quitAfter = -1;
+    std::string quitHow = "close";
+    std::uint64_t quitWall = 0;
+    std::uint64_t quitCpu = 0;
     std::FILE* report = nullptr;
     long frames = 0;
     unsigned down = 0;
@@ -147,6 +156,12 @@ struct Driver {
             randomKeys = ParseKeys(names, "SDL_DRIVE_RANDOM_KEYS") & 0xFFFu;
         if (const char* n = std::getenv("SDL_DRIVE_FRAMES"))
             quitAfter = std::strtol(n, nullptr, 10);
+        if (const char* how = std::getenv("SDL_DRIVE_QUIT"))
+            quitHow = how;
+        if (quitHow != "close" && quitHow != "escape" && quitHow != "INT" && quitHow != "TERM") {
+            std::fprintf(stderr, "sdl_drive: SDL_DRIVE_QUIT is close, escape, INT or TERM, not %s\n", quitHow.c_str());
+            std::exit(3);
+        }
         if (const char* path = std::getenv("SDL_DRIVE_REPORT"))
             report = std::fopen(path, "w");
         if (const char* list = std::getenv("SDL_DRIVE_SNAPSHOTS"))
@@ -160,6 +175,9 @@ struct Driver {
         if (!report)
             return;
         std::fprintf(report, "first_present_ns %llu\n", static_cast<unsigned long long>(firstPresentWall));
+        if (quitWall)
+            std::fprintf(report, "quit_ns %llu %llu\n", static_cast<unsigned long long>(quitWall),
+                         static_cast<unsigned long long>(quitCpu));
         for (size_t i = 0; i < presentTimes.size(); ++i)
             std::fprintf(report, "present %zu %.3f %.3f\n", i + 1, presentTimes[i] / 1e6, presentCpu[i] / 1e6);
         long peak = 0;
@@ -431,7 +449,24 @@ struct Driver {
             holdUntil = frames + 1 + static_cast<long>(rng() % 40);
         }
         if (quitAfter >= 0 && frames == quitAfter)
+            AskToQuit();
+    }
+
+    // The quit SDL_DRIVE_FRAMES asks for, the way SDL_DRIVE_QUIT says.
+    void AskToQuit()
+    {
+        timespec wall{}, cpu{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        quitWall = static_cast<std::uint64_t>(wall.tv_sec) * 1000000000ull + wall.tv_nsec;
+        quitCpu = static_cast<std::uint64_t>(cpu.tv_sec) * 1000000000ull + cpu.tv_nsec;
+        if (quitHow == "escape") {
+            Push(SDL_KEYDOWN, KeyCount - 1);
+        } else if (quitHow == "INT" || quitHow == "TERM") {
+            kill(getpid(), quitHow == "INT" ? SIGINT : SIGTERM);
+        } else {
             Quit();
+        }
     }
 };
 
@@ -450,4 +485,14 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer)
     TheDriver().BeforePresent(renderer);
     real(renderer);
     TheDriver().AfterPresent();
+}
+
+extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags)
+{
+    using Create = SDL_Window* (*)(const char*, int, int, int, int, Uint32);
+    static Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "SDL_CreateWindow"));
+    SDL_Window* window = real(title, x, y, w, h, flags);
+    if (TheDriver().quitAfter == 0)
+        TheDriver().AskToQuit();
+    return window;
 }

@@ -196,7 +196,7 @@ TEST(InputFile, RefusesWhatIsNotAPlainFileOfSensibleSize)
         {dir / "folder", "is not a regular file"},
         {"/dev/zero", "is not a regular file"},
         {dir / "huge", "is too large"},
-        {dir / "missing", "cannot read"},
+        {dir / "missing", "does not exist"},
     };
     for (const Case& c : cases) {
         std::string text = "left over";
