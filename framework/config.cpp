@@ -104,7 +104,7 @@ int Application::LoadConfig()
         configPathOverride ? configPathOverride : std::string(Platform::ExecutableDir()) + shortName + ".ini";
     IniValues ini;
     // No file is the usual case and says nothing; a file that is there but cannot be read (a folder,
-    // a FIFO, too large, no permission) is worth one line, and the defaults.
+    // a FIFO, too large, no permission) is worth one line, and the defaults (DIFFERENCES.md D20).
     Platform::FileFault fault = Platform::FileFault::None;
     if (!path.empty() && !ini.Read(path, &fault) && fault != Platform::FileFault::Missing)
         std::fprintf(stderr, "mimi: the settings file %s %s; using the defaults\n", path.c_str(),

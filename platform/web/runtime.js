@@ -307,6 +307,8 @@ var MimiWeb = (function () {
   };
 
   // ---- Sound ---------------------------------------------------------------------------------
+  // Browsers keep sound locked until the first key press or click; effects asked for before it are
+  // dropped, not played late (DIFFERENCES.md D16).
   var audio = null, effectsOut = null, musicOut = null, musicMeter = null, unlocked = false, paused = false;
   var sounds = []; // {buffer, gain, voices: [source or null], next}
   var effectsStarted = 0;
