@@ -21,12 +21,7 @@ work=$(mimi_temp_dir soak)
 sanitized=0
 if mimi_is_sanitized "$build"; then
   sanitized=1
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:abort_on_error=1:verify_asan_link_order=0"
-  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
-  # Third-party libraries keep a few allocations for the life of the process.
-  printf 'leak:libfontconfig\nleak:libfluidsynth\nleak:libSDL2\nleak:libdbus\nleak:libglib\nleak:libX11\nleak:libpulse\n' \
-    >"$work/lsan.supp"
-  export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
+  mimi_sanitizer_env "$work"
 fi
 no_reports() { # STDERR_FILE WHAT
   if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer' "$1"; then
