@@ -252,21 +252,16 @@ var MimiWeb = (function () {
     if (page.ended) page.ended(status);
   };
 
+  // The page's listeners while the game runs: keys, focus and visibility, and a click that unlocks sound.
+  var listeners = [
+    [window, 'keydown', onKey], [window, 'keyup', onKey], [window, 'blur', onFocus], [window, 'focus', onFocus],
+    [document, 'visibilitychange', onFocus], [window, 'pointerdown', unlockAudio],
+  ];
   function inputStart() {
-    window.addEventListener('keydown', onKey);
-    window.addEventListener('keyup', onKey);
-    window.addEventListener('blur', onFocus);
-    window.addEventListener('focus', onFocus);
-    document.addEventListener('visibilitychange', onFocus);
-    window.addEventListener('pointerdown', unlockAudio);
+    listeners.forEach(function (l) { l[0].addEventListener(l[1], l[2]); });
   }
   function inputEnd() {
-    window.removeEventListener('keydown', onKey);
-    window.removeEventListener('keyup', onKey);
-    window.removeEventListener('blur', onFocus);
-    window.removeEventListener('focus', onFocus);
-    document.removeEventListener('visibilitychange', onFocus);
-    window.removeEventListener('pointerdown', unlockAudio);
+    listeners.forEach(function (l) { l[0].removeEventListener(l[1], l[2]); });
   }
 
   function firstPad() {
