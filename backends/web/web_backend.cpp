@@ -13,6 +13,7 @@
 #include "platform/random_draw.h"
 #include "formats/text_grid.h"
 #include "formats/wav_decode.h"
+#include "platform/arguments.h"
 
 // The runtime's side of each call (backends/web/runtime.js, in the same module scope).
 EM_JS(void, mimi_set_title, (const char* utf8), { MimiWeb.setTitle(UTF8ToString(utf8)); });
@@ -58,18 +59,8 @@ namespace {
 constexpr const char* GlyphIndexFile = "/web/glyphs.txt";
 constexpr const char* GlyphSheetFile = "/web/glyphs.bmp";
 
-int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
 // The volume steps of the desktop mixer (0..128).
-double MixerGain(int volume) { return (Clamp255(volume) * 128 / 255) / 128.0; }
-
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = base.find_last_of('.');
-    return dot == std::string::npos ? base : base.substr(0, dot);
-}
+double MixerGain(int volume) { return MixerVolume(volume) / static_cast<double>(VolumeSteps); }
 
 } // namespace
 
@@ -312,13 +303,11 @@ int WebBackend::CreateImageDividedFromMemory(const void* bytes, int size, int ce
 int WebBackend::LoadSheet(const unsigned char* bytes, std::size_t size, int cellCount, int across, int down,
                           int cellWidth, int cellHeight, int* handles)
 {
-    if (!started || !handles || cellCount <= 0 || across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
-        static_cast<long long>(across) * down < cellCount)
+    if (!started || !CellRequestValid(cellCount, across, down, cellWidth, cellHeight, handles))
         return -1;
     DecodedPicture picture;
     if (!ImageHeaderSane(bytes, size) || !DecodeBmp(bytes, size, picture) ||
-        static_cast<long long>(across) * cellWidth > picture.width ||
-        static_cast<long long>(down) * cellHeight > picture.height)
+        !CellsFit(across, down, cellWidth, cellHeight, picture.width, picture.height))
         return -1;
     // Canvas pixels are R, G, B, A in memory; the keyed copy has the transparent colour cut out.
     const std::size_t count = picture.pixels.size();
