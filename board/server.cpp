@@ -290,6 +290,10 @@ private:
         if (Now() > *expiry)
             return Refuse(res, 422, "seed-expired", "this recording's seed expired at " + IsoDate(*expiry));
 
+        // Checked again when the run is stored; asked here so a resent run costs no replay.
+        if (store->HasRun(facts.seed, game))
+            return Refuse(res, 409, "reused", "this game of this recording is already on the board");
+
         GameResult result;
         if (!slots.Acquire(std::chrono::seconds(settings.queueSeconds))) {
             res.set_header("Retry-After", "5");

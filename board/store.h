@@ -43,6 +43,8 @@ public:
     virtual std::optional<long long> SeedExpiry(std::uint32_t seed) = 0;
     // Forgets expired seeds that no run was made from, so their numbers can be issued again.
     virtual void ForgetSeeds(long long expiredBefore) = 0;
+    // Whether that game of that seed is on the board already (hidden or not).
+    virtual bool HasRun(std::uint32_t seed, int game) = 0;
     // Stores the run and its recording and sets run.id; false when that game of that seed is already on
     // the board.
     virtual bool InsertRun(Run& run, const std::string& recording) = 0;

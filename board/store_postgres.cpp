@@ -101,6 +101,16 @@ public:
         });
     }
 
+    bool HasRun(std::uint32_t seed, int game) override
+    {
+        return Use([&](pqxx::connection& c) {
+            pqxx::read_transaction tx(c);
+            return !tx.exec_params("SELECT 1 FROM runs WHERE seed = $1 AND game = $2", static_cast<long long>(seed),
+                                   game)
+                        .empty();
+        });
+    }
+
     bool InsertRun(Run& run, const std::string& recording) override
     {
         return Use([&](pqxx::connection& c) {

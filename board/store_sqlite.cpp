@@ -148,6 +148,14 @@ public:
         s.Bind(1, expiredBefore).Step();
     }
 
+    bool HasRun(std::uint32_t seed, int game) override
+    {
+        Reader r(*this);
+        Statement s(r.db, "SELECT 1 FROM runs WHERE seed = ? AND game = ?");
+        s.Bind(1, seed).Bind(2, game);
+        return s.Step();
+    }
+
     bool InsertRun(Run& run, const std::string& recording) override
     {
         std::lock_guard lock(writeLock);
