@@ -184,12 +184,14 @@ int main(int argc, char** argv)
     if (base != "Resource" || !IsFolder(resources))
         return UsageError("--resources names the game's Resource folder; \"" + resources + "\" is not one");
     settings.verifier.gameFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : resources.substr(0, slash);
-    if (settings.verifier.program.empty())
+    if (settings.verifier.program.empty()) {
         settings.verifier.program = SelfPath();
 #if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer reserves terabytes of address space: the limit would stop every replay.
-    memoryMib = 0;
+        // The address sanitizer reserves terabytes of address space: the limit would stop every replay
+        // by this program (another verifier keeps it).
+        memoryMib = 0;
 #endif
+    }
     settings.verifier.memoryBytes = memoryMib << 20;
 
     if (!tokenFile.empty()) {
