@@ -352,6 +352,24 @@ private:
                 return Refuse(res, 400, "bad-request", "\"character\" is 0 or 1");
             only = text[0] - '0';
         }
+        res.set_header("Cache-Control", "public, max-age=5");
+        res.status = 200;
+        res.set_content(TopText(only, limit), "application/json");
+    }
+
+    // The answer for one character (or both: -1) and limit, made again at most once a second.
+    std::string TopText(int only, int limit)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const int key = (only + 1) * (MaxTop + 1) + limit;
+        long long generation = 0;
+        {
+            std::lock_guard lock(topLock);
+            generation = topGeneration;
+            const auto it = topTexts.find(key);
+            if (it != topTexts.end() && it->second.generation == topGeneration && now - it->second.at < TopCacheTime)
+                return it->second.text;
+        }
         json characters = json::array();
         for (int c = 0; c < CharacterCount; ++c) {
             if (only >= 0 && c != only)
@@ -362,30 +380,34 @@ private:
                 list.push_back(RunJson(runs[i]));
             characters.push_back({{"character", c}, {"characterName", CharacterNames[c]}, {"runs", list}});
         }
-        res.set_header("Cache-Control", "public, max-age=5");
-        SendJson(res, 200, {{"characters", characters}});
+        std::string text = json{{"characters", characters}}.dump(-1, ' ', false, json::error_handler_t::replace);
+        std::lock_guard lock(topLock);
+        // A change made meanwhile leaves this answer out of date at once (its generation is behind).
+        topTexts[key] = {now, generation, text};
+        return text;
     }
 
     std::vector<Run> CachedTop(int character)
     {
         const auto now = std::chrono::steady_clock::now();
+        long long generation = 0;
         {
             std::lock_guard lock(topLock);
+            generation = topGeneration;
             const TopEntry& entry = top[character];
-            if (entry.valid && now - entry.at < TopCacheTime)
+            if (entry.valid && entry.generation == generation && now - entry.at < TopCacheTime)
                 return entry.runs;
         }
         std::vector<Run> runs = store->Top(character, MaxTop);
         std::lock_guard lock(topLock);
-        top[character] = {true, now, runs};
+        top[character] = {true, now, generation, runs};
         return runs;
     }
 
     void ForgetTop()
     {
         std::lock_guard lock(topLock);
-        for (TopEntry& entry : top)
-            entry.valid = false;
+        ++topGeneration;
     }
 
     void FindRun(const httplib::Request& req, httplib::Response& res)
@@ -430,6 +452,7 @@ private:
     struct TopEntry {
         bool valid = false;
         std::chrono::steady_clock::time_point at;
+        long long generation = 0;
         std::vector<Run> runs;
     };
 
@@ -439,8 +462,16 @@ private:
     RateLimit seedLimit;
     Slots slots;
     std::atomic<long long> lastForget{0};
+    struct RenderedTop {
+        std::chrono::steady_clock::time_point at;
+        long long generation = 0;
+        std::string text;
+    };
+
     std::mutex topLock;
     TopEntry top[CharacterCount];
+    long long topGeneration = 0; // counts the changes this process made to the board
+    std::map<int, RenderedTop> topTexts;
 };
 
 void AddMimeTypes(httplib::Server& http)
