@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/config.h"
-#include "platform/input_script.h"
+#include "replay/input_script.h"
 
 namespace Board {
 
