@@ -519,7 +519,8 @@ int Serve(const Settings& settings)
     http.set_read_timeout(settings.readTimeout, 0);
     http.set_write_timeout(settings.readTimeout, 0);
     http.set_keep_alive_timeout(5);
-    http.set_keep_alive_max_count(1000);
+    // A connection gives its thread up after 100 requests, so more connections than threads take turns.
+    http.set_keep_alive_max_count(100);
     http.set_tcp_nodelay(true);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     board.Install(http);
