@@ -46,7 +46,7 @@ per_core=$(awk -v n="$runs" -v u="$user" -v s="$system" 'BEGIN { printf "%.1f", 
 echo "replays of a three-minute game: $runs in $(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }') s of processor time: $per_core a second per processor (wall $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s, machine load $(cut -d' ' -f1 /proc/loadavg))"
 
 # ---- The server -------------------------------------------------------------------------------------
-"$build/mimi-board" --port 0 --database "$work/board.sqlite" --resources "$build/Resource" \
+${BOARD_NICE:+nice -n "$BOARD_NICE"} "$build/mimi-board" --port 0 --database "$work/board.sqlite" --resources "$build/Resource" \
   --submit-rate 100000 --seed-rate 100000 --threads 256 >"$work/out" 2>"$work/err" &
 board=$!
 MIMI_PIDS+=("$board")
@@ -101,7 +101,7 @@ EOF
 writer=$!
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$board/stat"; } # the server's own, not its verifiers'
 before=$(cpu_ticks)
-wrk -t2 -c200 -d"${seconds}s" --latency -s "$work/reads.lua" "$url" >"$work/wrk"
+${BOARD_NICE:+nice -n "$BOARD_NICE"} wrk -t2 -c200 -d"${seconds}s" --latency -s "$work/reads.lua" "$url" >"$work/wrk"
 after=$(cpu_ticks)
 wait "$writer" || true
 total=$(awk '/requests in/ { print $1 }' "$work/wrk")

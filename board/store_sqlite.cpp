@@ -236,7 +236,7 @@ private:
         ~Reader()
         {
             std::lock_guard lock(store.poolLock);
-            if (store.readers.size() < 16)
+            if (store.readers.size() < 64)
                 store.readers.push_back(db);
             else
                 sqlite3_close(db);
