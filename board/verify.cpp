@@ -81,13 +81,20 @@ Refusal VerifyGame(const VerifierLimits& limits, const std::string& recording, i
     const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
     const rlimit none{0, 0};
     const rlimit files{64, 64};
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
 
     const pid_t pid = fork();
     if (pid < 0)
         return Failed("cannot start the verifier");
     if (pid == 0) {
-        // Its own process group, so that a kill reaches anything it might start.
+        // Its own process group, so that a kill reaches anything it might start; the server's blocked
+        // and ignored signals are the server's business, not the verifier's.
         setpgid(0, 0);
+        sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+        struct sigaction defaultAction {};
+        defaultAction.sa_handler = SIG_DFL;
+        sigaction(SIGPIPE, &defaultAction, nullptr);
         if (dup2(input.fd, 0) < 0 || dup2(childOutput.fd, 1) < 0 || dup2(devNull.fd, 2) < 0)
             _exit(127);
         // Nothing else of the server's (its sockets, its database) stays open in the verifier.
