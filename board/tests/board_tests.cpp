@@ -393,21 +393,23 @@ TEST(Server, TakesAGameOverAndServesItBack)
     EXPECT_EQ(recording.text, swing.text);
     EXPECT_NE(recording.Header("Cache-Control").find("immutable"), std::string::npos);
 
-    // An idle game scores less than the swinging one and comes after it; a name that needs escaping
-    // comes back as the same text.
+    // A second run, whose name needs escaping: it comes back as the same text, and the list is in
+    // order of score (the earlier run first on a tie).
     const Recording idle = Record(board.Seed(), Idle, 6000);
     ASSERT_EQ(idle.games.size(), 1u);
     const std::string tricky = "<b>\"x\"</b>\\";
-    ASSERT_EQ(board.Submit(Body(idle, tricky)).status, 201);
+    const auto second = board.Submit(Body(idle, tricky));
+    ASSERT_EQ(second.status, 201);
 
     const auto top = board.Get("/api/top?character=0&limit=5");
     ASSERT_EQ(top.status, 200) << top.text;
     EXPECT_NE(top.Header("Cache-Control").find("max-age"), std::string::npos);
     const json& runs = top.body.at("characters").at(0).at("runs");
     ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0].at("id"), id);
+    const bool swingFirst = swing.games[0].score >= idle.games[0].score;
+    EXPECT_EQ(runs[0].at("id"), swingFirst ? id : second.body.at("id").get<long long>());
+    EXPECT_EQ(runs[swingFirst ? 1 : 0].at("name"), tricky);
     EXPECT_GE(runs[0].at("score").get<int>(), runs[1].at("score").get<int>());
-    EXPECT_EQ(runs[1].at("name"), tricky);
     EXPECT_EQ(board.Get("/api/top").body.at("characters").size(), 2u);
     EXPECT_TRUE(board.Get("/api/top?character=1").body.at("characters").at(0).at("runs").empty());
 
