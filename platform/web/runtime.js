@@ -245,8 +245,9 @@ var MimiWeb = (function () {
     web.pause(hidden || blurred);
     if (page.paused) page.paused(hidden || blurred);
   }
+  // The page may hold the game before its first frame (a recording to watch waits for a key).
   web.paused = function () {
-    return hidden || blurred;
+    return hidden || blurred || !!(page.holding && page.holding());
   };
   web.ended = function (status) {
     if (page.ended) page.ended(status);

@@ -20,7 +20,9 @@
   // Whole steps where they fill most of the window, else the largest fit; the aspect always kept.
   function layout() {
     var ratio = window.devicePixelRatio || 1;
-    var fit = Math.min(window.innerWidth * ratio / gameWidth, window.innerHeight * ratio / gameHeight);
+    // The runs panel, when open, takes its width off the right.
+    var panel = document.body.classList.contains('runs-open') ? document.getElementById('runs').offsetWidth : 0;
+    var fit = Math.min((window.innerWidth - panel) * ratio / gameWidth, window.innerHeight * ratio / gameHeight);
     var whole = Math.floor(fit);
     var scale = whole >= 1 && whole / fit >= 0.8 ? whole : fit;
     canvas.style.width = gameWidth * scale / ratio + 'px';
@@ -116,6 +118,7 @@
         },
       },
     };
+    if (window.MimiRuns) MimiRuns.attach(window.Module);
     var script = document.createElement('script');
     script.src = 'mimi.js';
     script.onerror = function () {
