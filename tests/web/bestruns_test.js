@@ -44,7 +44,7 @@ async function openPage(browser, url, problems, beforeLoad) {
   });
   page.on('pageerror', e => problems.push('page error: ' + e.message));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(url);
+  await page.goto(url, {waitUntil: 'domcontentloaded', timeout: 120000});
   return page;
 }
 
@@ -184,6 +184,7 @@ function pack(text) {
     // only cost the test another minute).
     const downloads = path.join(work, 'downloads');
     fs.mkdirSync(downloads);
+    const recFiles = [];
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
     for (const c of [0, 1]) {
@@ -211,6 +212,7 @@ function pack(text) {
       }
       if (!check(!!recFile, name + '\'s run downloads as a .rec')) continue;
       recFile = path.join(downloads, recFile);
+      recFiles[c] = recFile;
       const native = nativeEvents(recFile);
       if (pageEvents === null) {
         check(native.traced.includes(' ' + run.summary + '\n'),
@@ -235,7 +237,7 @@ function pack(text) {
     const cases = [
       {what: 'a broken link', data: 'not*a*recording', says: 'damaged'},
       {what: 'a cut link', data: data.slice(0, (data.length >> 3) << 2), says: 'cut off'},
-      {what: 'an oversized link', data: 'A'.repeat((1 << 20) + 4), says: 'too long'},
+      {what: 'an oversized link', data: 'A'.repeat((256 << 10) + 4), says: 'too long'},
       {what: 'a decompression bomb', data: bomb, says: 'more than 16 MiB'},
       {what: 'text that is no recording', data: pack('hello, world\n'), says: 'not a recording'},
       {what: 'another format', data: pack(recording.replace('mimi-recording 1', 'mimi-recording 2')),
@@ -255,14 +257,45 @@ function pack(text) {
             'frames ' + frames);
       await p.close();
     }
-    // Another version: played, with a word about it.
-    const other = await openPage(browser, site.url + '#run=' + pack(recording.replace(/^game .*$/m, 'game 0.0.1')),
-                                 []);
+    // A .rec opened with the file picker is watched; a file dropped on the page that is no recording
+    // is refused.
+    if (recFiles[0]) {
+      const p = await openPage(browser, site.url, []);
+      await waitFor(p, running, 'the page runs before a .rec is opened');
+      await (await p.$('#runs-file')).uploadFile(recFiles[0]);
+      await waitFor(p, () => !!window.MimiRuns && MimiRuns.mode() === 'watch' &&
+                    !document.getElementById('runs-invite').hidden, 'a .rec opened with the file picker is offered');
+      const label = await p.$eval('#runs-invite-text', e => e.textContent);
+      check(label.startsWith('Toki: ' + kept.best[0].score.toLocaleString('en') + ' points'),
+            'labelled as the kept run', label);
+      await p.goto(site.url, {waitUntil: 'domcontentloaded', timeout: 120000});
+      await waitFor(p, running, 'the page runs before a file is dropped');
+      await p.evaluate(() => {
+        const files = new DataTransfer();
+        files.items.add(new File(['just some notes\n'], 'notes.rec'));
+        window.dispatchEvent(new DragEvent('drop', {dataTransfer: files, cancelable: true}));
+      });
+      await waitFor(p, () => !!window.MimiRuns && !document.getElementById('runs-message').hidden,
+                    'a dropped file that is no recording is refused');
+      const text = await p.$eval('#runs-message-text', e => e.textContent);
+      check(text.includes('line 1') && (await p.evaluate(() => localStorage.getItem('mimi.runs.1'))) === keptBefore,
+            'naming its line, the kept runs as they were', text);
+      await p.close();
+    }
+
+    // Another version: played, with a word about it. The recording's small screen is taken, the
+    // address's music switched off stays off.
+    const foreign = recording.replace(/^game .*$/m, 'game 0.0.1').replace('setting Window SmallWindow 0',
+                                                                           'setting Window SmallWindow 1');
+    const other = await openPage(browser, site.url + '?Bgm=0#run=' + pack(foreign), []);
     await waitFor(other, () => !document.getElementById('runs-invite').hidden, 'another version\'s link is offered');
     const warning = await other.$eval('#runs-invite-warning', e => e.textContent);
     check(warning.includes('version 0.0.1'), 'with a warning naming the version', warning);
     await tap(other, 'Space');
     await waitFor(other, () => Module.mimiWeb.stats().frames > 60, 'and it plays');
+    const shown = await other.evaluate(() => [Module.canvas.width, Module.canvas.height, Module.mimiWeb.stats().music]);
+    check(shown[0] === 512 && shown[1] === 384 && shown[2] === null,
+          'on the recording\'s small screen, without the music the address switched off', JSON.stringify(shown));
     await tap(other, 'Escape');
     await waitFor(other, () => MimiRuns.mode() === 'play' && !location.hash, 'Escape stops watching: a fresh title');
     check(await other.evaluate(() => localStorage.getItem('mimi.runs.1')) === keptBefore,

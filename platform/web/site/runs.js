@@ -12,10 +12,11 @@ var MimiRuns = (function () {
   var WatchKey = 'mimi.watch';
   var LinkKey = 'run=';
   var Characters = ['Toki', 'Sylphie'];
-  // The desktop reads recordings of at most 16 MiB; a link's packed data may take at most 1 MiB of
-  // the address (browsers cut addresses longer than about 2 MB).
+  // The desktop reads recordings of at most 16 MiB; a link's packed data may take at most 256 KiB of
+  // the address (a three-minute game takes about 1.3 KB, so hours of play; browsers cut addresses
+  // longer than about 2 MB).
   var MaxRecordingBytes = 16 * 1024 * 1024;
-  var MaxLinkChars = 1024 * 1024;
+  var MaxLinkChars = 256 * 1024;
   var GameFile = '/game.rec', WatchFile = '/watch.rec', EventsFile = '/events.log';
 
   var api = {};
