@@ -14,7 +14,7 @@
 
 #include "framework/pad_tape.h"
 #include "framework/scene_base.h"
-#include "platform/input_script.h"
+#include "replay/input_script.h"
 
 class GameRecorder : public Framework::FrameListener {
 public:

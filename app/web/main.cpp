@@ -19,10 +19,10 @@
 #include "framework/application.h"
 #include "framework/config.h"
 #include "framework/main_loop.h"
-#include "platform/input_script.h"
+#include "replay/input_script.h"
 #include "platform/platform.h"
-#include "platform/web/page.h"
-#include "platform/web/web_backend.h"
+#include "backends/web/page.h"
+#include "backends/web/web_backend.h"
 #include "scene/gameplay.h"
 #include "scene/loading.h"
 

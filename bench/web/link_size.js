@@ -1,7 +1,7 @@
 // How long a run's link is for a three-minute game: a game played by a script whose buttons change as
 // a busy player's do (every 4 to 25 frames: running either way or standing, throwing, swinging,
 // jumping), recorded by the native mimi-trace with Invincibility so that it lasts the three minutes,
-// then packed as the page packs a link (platform/web/site/runlink.js, deflate-raw, base64url).
+// then packed as the page packs a link (backends/web/site/runlink.js, deflate-raw, base64url).
 //   node bench/web/link_size.js NATIVE_BUILD [SEED]
 'use strict';
 const childProcess = require('child_process');
@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const link = require('../../platform/web/site/runlink.js');
+const link = require('../../backends/web/site/runlink.js');
 
 const [nativeBuild, seedText = '7'] = process.argv.slice(2);
 if (!nativeBuild) {

@@ -143,7 +143,7 @@ async function watchLink(browser, link, what) {
   return {label, result, after};
 }
 
-// A link's data for a text as it is (the first byte 0: text follows; platform/web/site/runlink.js).
+// A link's data for a text as it is (the first byte 0: text follows; backends/web/site/runlink.js).
 function pack(text) {
   return zlib.deflateRawSync(Buffer.concat([Buffer.from([0]), Buffer.from(text)])).toString('base64url');
 }

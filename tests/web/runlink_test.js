@@ -1,9 +1,9 @@
-// A link's bytes (platform/web/site/runlink.js) under Node: every recording comes back byte for byte,
+// A link's bytes (backends/web/site/runlink.js) under Node: every recording comes back byte for byte,
 // in numbers when the game wrote it and as text otherwise; damaged numbers are refused, never read
 // as some other recording, and the size limit holds while the text is made.
 //   node runlink_test.js
 'use strict';
-const link = require('../../platform/web/site/runlink.js');
+const link = require('../../backends/web/site/runlink.js');
 
 let failures = 0, passes = 0;
 function check(ok, what, detail) {
