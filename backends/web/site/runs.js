@@ -343,7 +343,7 @@ var MimiRuns = (function () {
       var run = {
         character: character, score: summary.score, hits: summary.hits, lives: summary.lives, time: summary.time,
         summary: summary.line, invincible: / Invincibility\b/.test(log.split('\n')[0] || ''),
-        date: new Date().toISOString(), recording: recording, game: 1,
+        date: new Date().toISOString(), recording: recording, game: 0,
         version: (/^game (\S+)$/m.exec(recording) || [])[1] || '',
         seed: +((/^seed (\d+)$/m.exec(recording) || [])[1] || 0),
       };
