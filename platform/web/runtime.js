@@ -211,6 +211,21 @@ var MimiWeb = (function () {
     stickMask = {down: down, left: left, right: right, up: up};
   };
 
+  // The one way keys come in: the keyboard's events and the page's touch controls, which press and
+  // release the same key codes. Says whether the game uses the key.
+  web.rawKey = function (code, down, repeat) {
+    // A quick tap between two frames still ends the game.
+    if (code === 'Escape') {
+      escapeHeld = down;
+      if (down) escape = true;
+      return true;
+    }
+    if (!(code in keyMask)) return false;
+    // A key pressed and released between two frames still counts once.
+    if (down && !repeat && !keysDown[code]) tappedKeys |= keyMask[code];
+    keysDown[code] = down;
+    return true;
+  };
   function onKey(e) {
     var down = e.type === 'keydown';
     if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
@@ -218,16 +233,7 @@ var MimiWeb = (function () {
       if (!e.repeat && page.toggleFullScreen) page.toggleFullScreen();
       return;
     }
-    // A quick tap between two frames still ends the game.
-    if (e.code === 'Escape') {
-      escapeHeld = down;
-      if (down) escape = true;
-    }
-    if (e.code in keyMask) {
-      e.preventDefault();
-      if (down && !e.repeat && !keysDown[e.code]) tappedKeys |= keyMask[e.code];
-      keysDown[e.code] = down;
-    }
+    if (web.rawKey(e.code, down, e.repeat) && e.code !== 'Escape') e.preventDefault();
     if (down) unlockAudio();
   }
   function releaseKeys() {
@@ -236,17 +242,23 @@ var MimiWeb = (function () {
     escape = false;
     escapeHeld = false;
   }
-  // In the background the game stands still, its sound too, as the desktop's window does.
-  var hidden = false, blurred = false;
+  // In the background the game stands still, its sound too, as the desktop's window does; and while
+  // the page holds it (a question of its own on screen).
+  var hidden = false, blurred = false, held = false;
   function onFocus(e) {
     if (e.type === 'blur') releaseKeys();
     if (e.type === 'blur' || e.type === 'focus') blurred = e.type === 'blur';
     else hidden = document.visibilityState === 'hidden';
-    web.pause(hidden || blurred);
+    web.pause(hidden || blurred || held);
     if (page.paused) page.paused(hidden || blurred);
   }
   web.paused = function () {
-    return hidden || blurred;
+    return hidden || blurred || held;
+  };
+  web.hold = function (on) {
+    held = !!on;
+    if (held) releaseKeys();
+    web.pause(hidden || blurred || held);
   };
   web.ended = function (status) {
     if (page.ended) page.ended(status);
@@ -277,8 +289,10 @@ var MimiWeb = (function () {
       var b = pad.buttons[padButtonMask[i][0]];
       var down = !!b && (b.pressed || b.value > 0.5);
       if (down) bits |= padButtonMask[i][1];
-      // A press that came and went between two frames still counts once.
-      if (down && !padWasDown[i]) unlockAudio();
+      if (down && !padWasDown[i]) {
+        unlockAudio();
+        if (page.padUsed) page.padUsed();
+      }
       padWasDown[i] = down;
     }
     var sx = pad.axes[0] || 0, sy = pad.axes[1] || 0;
@@ -368,12 +382,13 @@ var MimiWeb = (function () {
   web.pause = function (pause) {
     paused = pause;
     if (!audio) return;
+    // The game may end, and close the context, before either settles.
     if (pause && audio.state === 'running') {
       suspendedByPause = true;
-      audio.suspend();
+      audio.suspend().catch(function () {});
     } else if (!pause && suspendedByPause) {
       suspendedByPause = false;
-      audio.resume();
+      audio.resume().catch(function () {});
     }
   };
 
