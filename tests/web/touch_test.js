@@ -443,7 +443,7 @@ async function landscapeGame(browser, site, ref) {
   await page.close();
 }
 
-// After a flurry of taps, double taps, a pinch and a swipe the page has neither scrolled nor zoomed.
+// After a flurry of taps and double taps, a drag and a pinch, the page has neither scrolled nor zoomed.
 async function noScrollNoZoom(page, what) {
   const view = page.viewport();
   for (let i = 0; i < 12; ++i) {
@@ -451,19 +451,26 @@ async function noScrollNoZoom(page, what) {
     await tap(page, point, 20);
     await tap(page, point, 20);
   }
-  await page.cdp.send('Input.synthesizePinchGesture',
-                      {x: view.width / 2, y: view.height / 3, scaleFactor: 2.5, gestureSourceType: 'touch'});
-  await page.cdp.send('Input.synthesizeScrollGesture',
-                      {x: view.width / 2, y: view.height / 2, yDistance: -300, xDistance: -100,
-                       gestureSourceType: 'touch'});
-  await page.cdp.send('Input.synthesizeScrollGesture',
-                      {x: view.width / 2, y: view.height / 4, yDistance: 400, gestureSourceType: 'touch'});
+  // A finger dragged up and across, and two fingers spreading apart, on the picture's middle.
+  const x = view.width / 2, y = view.height / 3;
+  await fingers(page, 'touchStart', [{x: x, y: y + 150}]);
+  for (let i = 1; i <= 10; ++i) {
+    await fingers(page, 'touchMove', [{x: x - 8 * i, y: y + 150 - 30 * i}]);
+    await sleep(16);
+  }
+  await fingers(page, 'touchEnd', []);
+  await fingers(page, 'touchStart', [{x: x - 40, y: y, id: 1}, {x: x + 40, y: y, id: 2}]);
+  for (let i = 1; i <= 10; ++i) {
+    await fingers(page, 'touchMove', [{x: x - 40 - 12 * i, y: y, id: 1}, {x: x + 40 + 12 * i, y: y, id: 2}]);
+    await sleep(16);
+  }
+  await fingers(page, 'touchEnd', []);
   await sleep(300);
   const state = await page.evaluate(() => ({scale: visualViewport.scale, x: scrollX, y: scrollY,
                                             left: visualViewport.offsetLeft, top: visualViewport.offsetTop,
                                             selected: String(getSelection())}));
   check(state.scale === 1 && state.x === 0 && state.y === 0 && state.left === 0 && state.top === 0 &&
-        state.selected === '', what + ': after a flurry of taps, a pinch and swipes nothing has scrolled, zoomed or been selected',
+        state.selected === '', what + ': after a flurry of taps, a drag and a pinch nothing has scrolled, zoomed or been selected',
         JSON.stringify(state));
 }
 
