@@ -1,9 +1,9 @@
-// The page's layout (platform/web/site/layout.js) over windows from a small desktop window to phones
+// The page's layout (backends/web/site/layout.js) over windows from a small desktop window to phones
 // with notches and 4:3 tablets: the picture keeps its aspect and is never covered, every control lies
 // inside the safe area, apart from the others, and is big enough for a thumb.
 //   node layout_test.js
 'use strict';
-const MimiLayout = require('../../platform/web/site/layout.js');
+const MimiLayout = require('../../backends/web/site/layout.js');
 
 let failures = 0, passes = 0;
 function check(ok, what, detail) {

@@ -109,21 +109,28 @@ function onDpad(at, degrees, reach = 0.7) {
   return {x: at.dpad.x + Math.cos(a) * at.dpad.r * reach, y: at.dpad.y + Math.sin(a) * at.dpad.r * reach};
 }
 
-// The bit fields the game read while `act` ran and a little after: all, the distinct ones, the last.
+// Waits until the game has read its input `frames` more times (a busy machine may take its time).
+async function framesPass(page, frames) {
+  const from = await page.evaluate(() => window.bitsSeen.length);
+  for (const end = Date.now() + 10000; Date.now() < end; await sleep(30))
+    if ((await page.evaluate(() => window.bitsSeen.length)) >= from + frames) return;
+}
+// The bit fields the game read while `act` ran and a few frames after: all, the distinct ones, the last.
 async function bitsDuring(page, act) {
   await page.evaluate(() => {
     window.bitsSeen = [];
   });
   await act();
-  await sleep(150); // a few frames
+  await framesPass(page, 4);
   const all = await page.evaluate(() => window.bitsSeen);
   return {all: all, seen: [...new Set(all)], last: all[all.length - 1]};
 }
+// What the game reads now: the last of a few frames.
 async function bitsNow(page) {
   await page.evaluate(() => {
     window.bitsSeen = [];
   });
-  await sleep(120);
+  await framesPass(page, 3);
   return page.evaluate(() => window.bitsSeen[window.bitsSeen.length - 1]);
 }
 
@@ -281,7 +288,8 @@ async function holds(page, ref, point, codes, what) {
     window.bitsSeen = [];
   });
   await fingers(page, 'touchStart', [point]);
-  await sleep(300);
+  await sleep(200);
+  await framesPass(page, 6);
   // A frame may have run between clearing the list and the touch.
   const seen = await page.evaluate(() => window.bitsSeen);
   const held = want ? seen.filter((b, i) => seen.slice(0, i + 1).some(x => x)) : seen;
@@ -333,9 +341,8 @@ async function portraitGame(browser, site, ref) {
     await fingers(page, 'touchStart', [onDpad(at, 0)]);
     for (let degrees = 0; degrees <= 270; degrees += 15) {
       await fingers(page, 'touchMove', [onDpad(at, degrees)]);
-      await sleep(40);
+      await framesPass(page, 1); // every step read by the game, however slow the machine
     }
-    await sleep(100);
     await fingers(page, 'touchEnd', []);
   });
   const m = ref.masks;
@@ -350,9 +357,9 @@ async function portraitGame(browser, site, ref) {
   const two = await bitsDuring(page, async () => {
     await fingers(page, 'touchStart', [{...onDpad(at, 180), id: 1}]);
     await fingers(page, 'touchStart', [{...onDpad(at, 180), id: 1}, {...at.Z, id: 2}]);
-    await sleep(200);
+    await framesPass(page, 3);
     await fingers(page, 'touchEnd', [{...at.Z, id: 2}]);
-    await sleep(200);
+    await framesPass(page, 3);
     await fingers(page, 'touchEnd', []);
   });
   check(two.all.includes(m.ArrowLeft | m.KeyZ) && two.last === 0 &&
@@ -388,11 +395,10 @@ async function landscapeGame(browser, site, ref) {
   // Sliding from Z onto X takes X; off every button, nothing.
   const slid = await bitsDuring(page, async () => {
     await fingers(page, 'touchStart', [at.Z]);
-    await sleep(120);
+    await framesPass(page, 2);
     await fingers(page, 'touchMove', [at.X]);
-    await sleep(120);
+    await framesPass(page, 2);
     await fingers(page, 'touchMove', [{x: at.X.x, y: at.X.y + 3 * at.X.r}]);
-    await sleep(200);
   });
   check(JSON.stringify(slid.seen.filter(b => b !== 0)) === JSON.stringify([m.KeyZ, m.KeyX]) && slid.last === 0,
         'a finger sliding from Z onto X and off lets each go in turn', JSON.stringify(slid.seen));
@@ -424,6 +430,18 @@ async function landscapeGame(browser, site, ref) {
   await tap(page, {x: 5, y: 5});
   const back = await rects(page);
   check(back.touch && Math.abs(back.picture.w - wide.w) < 0.5, 'a touch brings them back', show(back.picture));
+  // A pad's button (Y: the title has no use for it) sends them away too.
+  await page.evaluate(() => {
+    const buttons = [];
+    for (let i = 0; i < 17; ++i) buttons.push({pressed: i === 3, touched: i === 3, value: i === 3 ? 1 : 0});
+    const pad = {id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0], buttons: buttons};
+    navigator.getGamepads = () => [pad];
+  });
+  await waitFor(page, () => document.getElementById('touch').hidden, 'a pad\'s button hides the controls', 5);
+  await page.evaluate(() => {
+    navigator.getGamepads = () => [];
+  });
+  await tap(page, {x: 5, y: 5});
 
   // The menu button asks before doing what Escape does; going on changes nothing.
   const menu = (await controls(page)).menu;
