@@ -1,7 +1,7 @@
 // The page on phones and tablets: headless Chromium with touch emulation (puppeteer-core, fingers
 // through the DevTools protocol's Input.dispatchTouchEvent) against the site on 127.0.0.1. The controls
-// lie beside or below the picture, never on it; whole games are played by touch alone; the fingers set
-// exactly the bits the keys set; nothing scrolls or zooms. And the page's own edges for every player:
+// lie beside or below the picture, never on it; whole games are played by touch alone; the fingers give
+// the game exactly the keys the keyboard gives, through the same entry; nothing scrolls or zooms. And the page's own edges for every player:
 // the full-screen button off the picture, the end screen from the keyboard, a legible pause message,
 // a new pixel ratio laid out.
 //   node touch_test.js SITE_DIR [CHROMIUM]        (puppeteer-core found through NODE_PATH)
@@ -46,7 +46,7 @@ async function waitFor(page, test, what, seconds = 15, arg = null) {
 const ChromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
-// A page that records every bit field the game reads (the keys' half), frame by frame.
+// A page that records the keys the game holds at each look at its input.
 async function openPage(browser, url, viewport, problems) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
@@ -59,13 +59,26 @@ async function openPage(browser, url, viewport, problems) {
   // Past the loading screen (a file a frame): on the logo or the story, where Z goes to the title.
   await waitFor(page, () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 60,
                 viewport.width + 'x' + viewport.height + ': the game runs');
+  // Every key event goes to the game through keyEvent, by the key's id, and the game takes them at
+  // each look at its input (takeKeys): there the keys it then holds are written down, as one bit per
+  // id, a press and release between two looks counting once, as the game counts them.
   await page.evaluate(() => {
-    const web = Module.mimiWeb, read = web.padBits;
+    const web = Module.mimiWeb, keyEvent = web.keyEvent, takeKeys = web.takeKeys;
+    let given = [], held = 0;
     window.bitsSeen = [];
-    web.padBits = function () {
-      const bits = read.call(web);
-      window.bitsSeen.push(bits & 0xffff);
-      return bits;
+    web.keyEvent = function (id, down) {
+      given.push([id, down]);
+      return keyEvent.call(web, id, down);
+    };
+    web.takeKeys = function (events, room) {
+      let tapped = 0;
+      for (const [id, down] of given) {
+        if (down) tapped |= 1 << id;
+        held = down ? held | 1 << id : held & ~(1 << id);
+      }
+      given = [];
+      window.bitsSeen.push(held | tapped);
+      return takeKeys.call(web, events, room);
     };
   });
   page.cdp = await page.target().createCDPSession();
@@ -115,7 +128,7 @@ async function framesPass(page, frames) {
   for (const end = Date.now() + 10000; Date.now() < end; await sleep(30))
     if ((await page.evaluate(() => window.bitsSeen.length)) >= from + frames) return;
 }
-// The bit fields the game read while `act` ran and a few frames after: all, the distinct ones, the last.
+// The keys the game held at each look while `act` ran and a few after: all, the distinct ones, the last.
 async function bitsDuring(page, act) {
   await page.evaluate(() => {
     window.bitsSeen = [];
@@ -238,7 +251,7 @@ async function checkLayout(page, what, least) {
 }
 
 // ---- Touch games ----------------------------------------------------------------------------------
-// The bits of each key, from the keyboard (the reference the fingers must give), and the pictures the
+// The bit of each key, from the keyboard (the reference the fingers must give), and the pictures the
 // touch games are checked against: the title and the panel at the start of a game.
 async function keyboardReference(browser, site) {
   const problems = [];
@@ -281,7 +294,7 @@ async function chooseByTouch(page, ref, character) {
   await waitForPicture(page, 'panel', (character === 0 ? 'Toki' : 'Sylphie') + '\'s game starts by touch');
 }
 
-// Holding a control: the game reads exactly the key's bits while it is held, and nothing after.
+// Holding a control: the game holds exactly the control's keys while it is held, and nothing after.
 async function holds(page, ref, point, codes, what) {
   const want = codes.reduce((bits, code) => bits | ref.masks[code], 0);
   await page.evaluate(() => {

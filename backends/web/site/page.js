@@ -88,7 +88,7 @@
   // The touch controls press the program's keys; a key or a pad's button sends them away until the
   // next touch, and the picture takes their room.
   function programKey(code, down) {
-    if (window.Module && Module.mimiWeb) Module.mimiWeb.rawKey(code, down, false);
+    if (window.Module && Module.mimiWeb) Module.mimiWeb.rawKey(code, down);
   }
   MimiTouch.init({press: programKey, changed: layout});
   window.addEventListener('keydown', function () {
