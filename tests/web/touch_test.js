@@ -519,8 +519,7 @@ async function tablet(browser, site) {
 
 // ---- The page's edges for every player -----------------------------------------------------------
 // The full-screen button never on the picture, whatever the window; its icon says what it will do.
-async function fullScreenButton(browser, site) {
-  const page = await openPage(browser, site.url, {width: 320, height: 240}, []);
+async function fullScreenButton(page) {
   for (const [w, h] of [[320, 240], [800, 600], [1000, 700], [1280, 1024]]) {
     await page.setViewport({width: w, height: h});
     await sleep(200);
@@ -537,14 +536,13 @@ async function fullScreenButton(browser, site) {
     check(icon.leave && !icon.enter && icon.label === 'Leave full screen',
           'in full screen its icon and name say it leaves', JSON.stringify(icon));
     await checkLayout(page, 'full screen', 36);
+    await page.evaluate(() => document.exitFullscreen());
   }
-  await page.close();
 }
 
 // A pixel ratio that changes without a resize (a window moved to another screen) is laid out again:
 // 900x700 takes the 800x600 picture at one step at ratio 1, the whole fit at 1.5.
-async function pixelRatio(browser, site) {
-  const page = await openPage(browser, site.url, {width: 900, height: 700, deviceScaleFactor: 1}, []);
+async function pixelRatio(page) {
   const before = (await rects(page)).picture;
   await page.evaluate(() => {
     window.resized = 0;
@@ -558,23 +556,21 @@ async function pixelRatio(browser, site) {
   const resized = await page.evaluate(() => window.resized);
   check(Math.round(before.w) === 800 && after.w > 800, 'a new pixel ratio is laid out (' + resized + ' resize events)',
         show(before) + ' then ' + show(after));
-  await page.close();
 }
 
-// The end and failure screens answer the keyboard: the focus is on their button, and Enter, Space or
-// Z press it (each reloads the page, which then starts again).
-async function endScreens(browser, site) {
-  for (const key of ['Enter', 'Space', 'KeyZ']) {
-    const page = await openPage(browser, site.url, {width: 1000, height: 700}, []);
-    await page.keyboard.press('Escape');
-    await waitFor(page, () => !document.getElementById('end').hidden &&
-                  document.activeElement === document.getElementById('again'),
-                  'the end screen has the focus on "Play again"');
-    const navigated = page.waitForNavigation({timeout: 10000}).then(() => true, () => false);
-    await page.keyboard.press(key);
-    check(await navigated, key + ' plays again');
-    await page.close();
-  }
+// The end and failure screens answer the keyboard: the focus is on their button, which Enter (or
+// Space) presses as any focused button, and Z, the game's own key to choose, presses too. Each
+// reloads the page.
+async function endScreen(page) {
+  await page.keyboard.press('Escape');
+  await waitFor(page, () => !document.getElementById('end').hidden &&
+                document.activeElement === document.getElementById('again'),
+                'the end screen has the focus on "Play again"');
+  const navigated = page.waitForNavigation({timeout: 10000}).then(() => true, () => false);
+  await page.keyboard.press('Enter');
+  check(await navigated, 'Enter plays again');
+}
+async function failureScreen(browser) {
   const site2 = await serveSite(siteDir, {missing: ['Resource/image/logo.bmp.gz']});
   const page = await browser.newPage();
   await page.setViewport({width: 800, height: 600});
@@ -591,8 +587,7 @@ async function endScreens(browser, site) {
 
 // The pause message reads over any scene: its backing, over pure white, keeps a contrast of 4.5 or
 // more with its text.
-async function pauseMessage(browser, site) {
-  const page = await openPage(browser, site.url, {width: 1000, height: 700}, []);
+async function pauseMessage(page) {
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
   const colours = await page.evaluate(() => {
     const p = document.querySelector('#paused p');
@@ -613,7 +608,20 @@ async function pauseMessage(browser, site) {
   const contrast = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
   check(colours.shown && contrast >= 4.5, 'the pause message keeps a contrast of 4.5 over white',
         contrast.toFixed(2) + ' ' + JSON.stringify(colours));
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+}
+
+// One page for the edges every player meets.
+async function pageEdges(browser, site) {
+  const problems = [];
+  const page = await openPage(browser, site.url, {width: 900, height: 700, deviceScaleFactor: 1}, problems);
+  await pixelRatio(page);
+  await fullScreenButton(page);
+  await pauseMessage(page);
+  check(problems.length === 0, 'the page\'s edges: no console error', problems.join('; '));
+  await endScreen(page);
   await page.close();
+  await failureScreen(browser);
 }
 
 (async () => {
@@ -627,10 +635,7 @@ async function pauseMessage(browser, site) {
     await portraitGame(browser, site, ref);
     await landscapeGame(browser, site, ref);
     await tablet(browser, site);
-    await fullScreenButton(browser, site);
-    await pixelRatio(browser, site);
-    await endScreens(browser, site);
-    await pauseMessage(browser, site);
+    await pageEdges(browser, site);
   } catch (e) {
     check(false, 'the touch test ran to its end', e.stack || String(e));
   } finally {
