@@ -108,9 +108,9 @@ var MimiLayout = (function () {
     if (safe.w < 2 * sizes.pad + 3 * m || safe.h < band) return null;
     var size = pictureSize(view, game, safe.w, safe.h - band);
     var picture = rect(safe.x + (safe.w - size.w) / 2, safe.y, size.w, size.h);
-    // The controls in the middle of the room the picture leaves.
+    // The controls low in the room the picture leaves, where the thumbs rest on a tall phone.
     var room = rect(safe.x, picture.y + picture.h, safe.w, safe.y + safe.h - picture.y - picture.h);
-    var top = room.y + (room.h - band) / 2 + (between ? 0 : small + m) + m;
+    var top = room.y + (room.h - band) * 0.75 + (between ? 0 : small + m) + m;
     var dpad = rect(safe.x + m, top, sizes.pad, sizes.pad);
     var box = rect(safe.x + safe.w - m - sizes.pad, top, sizes.pad, sizes.pad);
     var rowX = safe.x + (safe.w - smallRow) / 2;
