@@ -22,6 +22,6 @@ int main()
     Framework::app->configPathOverride = SettingsFile;
     if (Framework::StartUp(Scene::FirstScene) != 0)
         return 1;
-    Platform::RunAnimationFrames(Framework::FrameStep, Framework::ShutDown);
+    Platform::RunAnimationFrames(Framework::FrameStep, Framework::ShutDown, Framework::app->freeRunning);
     return 0;
 }

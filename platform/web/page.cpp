@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/web/frame_pacing.h"
+
 EM_JS(char*, mimi_page_settings, (), {
     var text = Module["mimiSettings"] || "";
     var size = lengthBytesUTF8(text) + 1;
@@ -21,13 +23,30 @@ namespace Platform {
 namespace {
 bool (*frameStep)() = nullptr;
 int (*frameFinish)() = nullptr;
+bool freeRunning = false;
+FramePacing pacing;
+
+// The steps this frame runs, each with the clock it reads; without pacing, one at the frame's time.
+bool RunSteps(double time)
+{
+    if (freeRunning) {
+        mimi_frame_time(time);
+        return frameStep();
+    }
+    const int steps = pacing.Frame(time);
+    for (int i = 0; i < steps; ++i) {
+        mimi_frame_time(pacing.StepClock(i));
+        if (!frameStep())
+            return false;
+    }
+    return true;
+}
 
 EM_BOOL OnAnimationFrame(double time, void*)
 {
     if (mimi_paused())
         return EM_TRUE;
-    mimi_frame_time(time);
-    const bool goOn = frameStep();
+    const bool goOn = RunSteps(time);
     mimi_frame_time(-1);
     if (goOn)
         return EM_TRUE;
@@ -44,10 +63,11 @@ std::string PageSettings()
     return settings;
 }
 
-void RunAnimationFrames(bool (*step)(), int (*finish)())
+void RunAnimationFrames(bool (*step)(), int (*finish)(), bool unpaced)
 {
     frameStep = step;
     frameFinish = finish;
+    freeRunning = unpaced;
     emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
 }
 

@@ -30,7 +30,7 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/mimi-trace-node CONTENT
 
 
 # The browser backend; a program that uses it links with the runtime in front.
-add_library(mimi_web STATIC platform/web/web_backend.cpp platform/web/page.cpp)
+add_library(mimi_web STATIC platform/web/web_backend.cpp platform/web/page.cpp platform/web/frame_pacing.cpp)
 target_link_libraries(mimi_web PUBLIC mimi_platform PRIVATE mimi_midi)
 set(MIMI_WEB_LINK_OPTIONS -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
     -sEXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency --pre-js ${CMAKE_SOURCE_DIR}/platform/web/runtime.js)
