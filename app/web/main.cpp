@@ -22,6 +22,7 @@ int main()
     Framework::app->configPathOverride = SettingsFile;
     if (Framework::StartUp(Scene::FirstScene) != 0)
         return 1;
+    Platform::DrawOnScreen(!Framework::app->halfDraw);
     Platform::RunAnimationFrames(Framework::FrameStep, Framework::ShutDown, Framework::app->freeRunning);
     return 0;
 }

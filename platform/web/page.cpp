@@ -17,6 +17,7 @@ EM_JS(char*, mimi_page_settings, (), {
 EM_JS(int, mimi_paused, (), { return MimiWeb.paused() ? 1 : 0; });
 EM_JS(void, mimi_frame_time, (double t), { MimiWeb.setFrameTime(t); });
 EM_JS(void, mimi_ended, (int status), { MimiWeb.ended(status); });
+EM_JS(void, mimi_draw_on_screen, (int on), { MimiWeb.drawOnScreen(on); });
 
 namespace Platform {
 
@@ -62,6 +63,8 @@ std::string PageSettings()
     std::free(text);
     return settings;
 }
+
+void DrawOnScreen(bool on) { mimi_draw_on_screen(on ? 1 : 0); }
 
 void RunAnimationFrames(bool (*step)(), int (*finish)(), bool unpaced)
 {

@@ -1,7 +1,7 @@
 // The game's speed on displays of any refresh rate: the real page in headless Chromium, its
 // requestAnimationFrame replaced by a virtual display whose frames the test runs one by one with
 // timestamps 1000/Hz apart, so a few virtual seconds per rate take a few real ones. A step is a frame
-// the game presents (a copy onto the visible canvas).
+// the game presents.
 //   node display_rates_test.js SITE_DIR [CHROMIUM]      (puppeteer-core found through NODE_PATH)
 'use strict';
 const fs = require('fs');
@@ -33,13 +33,20 @@ function virtualDisplay() {
     waiting.push(callback);
     return waiting.length;
   };
-  const realDrawImage = CanvasRenderingContext2D.prototype.drawImage;
-  CanvasRenderingContext2D.prototype.drawImage = function () {
-    if (this.canvas.id === 'screen') ++presents;
-    return realDrawImage.apply(this, arguments);
-  };
+  // The game's present, counted once the game is there.
+  function countPresents() {
+    const web = window.Module && window.Module.mimiWeb;
+    if (!web || web.ratesCounted) return;
+    const realPresent = web.present;
+    web.present = function () {
+      ++presents;
+      return realPresent.apply(this, arguments);
+    };
+    web.ratesCounted = true;
+  }
   window.virtualDisplay = {
     take() {
+      countPresents();
       virtual = true;
       now = performance.now();
     },

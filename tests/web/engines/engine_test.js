@@ -7,8 +7,8 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {serveSite} = require('../../../tools/web/serve_site');
 const {launch, sleep} = require('./browsers');
+const {serveWithHooks} = require('./test_site');
 
 const [engine, siteDir, nativeBuild] = process.argv.slice(2).map((a, i) => (i > 0 ? path.resolve(a) : a));
 if (!engine || !siteDir || !nativeBuild) {
@@ -60,31 +60,6 @@ function desktopFrames() {
     frames[name] = {width: +header[1], height: +header[2], rgb: bytes.subarray(header[0].length)};
   }
   return frames;
-}
-
-// The site with the test's hooks in front of the page's scripts, and the desktop's frames beside it.
-function testSite(frames) {
-  const hooks = fs.readFileSync(path.join(__dirname, 'page_hooks.js'));
-  return serveSite(siteDir, {
-    intercept(name, request, response) {
-      let body = null, type = 'application/octet-stream';
-      if (name === 'index.html') {
-        const page = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
-        body = Buffer.from(page.replace('<head>', '<head>\n<script src="__test/hooks.js"></script>'));
-        type = 'text/html; charset=utf-8';
-      } else if (name === '__test/hooks.js') {
-        body = hooks;
-        type = 'text/javascript';
-      } else {
-        const frame = /^__test\/(\w+)\.rgb$/.exec(name);
-        if (!frame || !frames[frame[1]]) return false;
-        body = frames[frame[1]].rgb;
-      }
-      response.writeHead(200, {'Content-Type': type, 'Content-Length': body.length, 'Cache-Control': 'no-store'});
-      response.end(body);
-      return true;
-    },
-  });
 }
 
 // ---- The page -----------------------------------------------------------------------------------
@@ -155,7 +130,9 @@ async function play(browser, site, frames) {
   let browser = null, site = null;
   try {
     const frames = desktopFrames();
-    site = await testSite(frames);
+    const files = {};
+    for (const [name, frame] of Object.entries(frames)) files[name + '.rgb'] = frame.rgb;
+    site = await serveWithHooks(siteDir, files);
     browser = await launch(engine, {work: work});
     await play(browser, site, frames);
   } catch (e) {

@@ -2,22 +2,34 @@
 // same questions the same way (WebDriver has no console and no script before the page's):
 //   - what went wrong: console errors, uncaught errors and rejections;
 //   - what is heard: every connection to an audio context's output passes through a meter;
-//   - how far the canvas is from a desktop frame (served beside the page under __test/).
+//   - how far the canvas is from a desktop frame (served beside the page under __test/);
+//   - how many animation frames came, and how many of them presented a new picture of the game.
 (function () {
   'use strict';
   var problems = [];
   var meters = [];
-  var realError = console.error;
-  console.error = function () {
-    problems.push('console: ' + Array.prototype.join.call(arguments, ' '));
-    return realError.apply(console, arguments);
+  var frames = 0, shownFrames = 0, presents = 0;
+  var realFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (callback) {
+    return realFrame(function (time) {
+      countPresents();
+      var before = presents;
+      callback(time);
+      ++frames;
+      if (presents > before) ++shownFrames;
+    });
   };
-  window.addEventListener('error', function (e) {
-    problems.push('page error: ' + (e.message || (e.target && (e.target.src || e.target.href)) || e));
-  }, true);
-  window.addEventListener('unhandledrejection', function (e) {
-    problems.push('unhandled rejection: ' + (e.reason && e.reason.message ? e.reason.message : e.reason));
-  });
+  // The game's present, counted once the game is there.
+  function countPresents() {
+    var web = window.Module && window.Module.mimiWeb;
+    if (!web || web.mimiCounted) return;
+    var realPresent = web.present;
+    web.present = function () {
+      ++presents;
+      return realPresent.apply(this, arguments);
+    };
+    web.mimiCounted = true;
+  }
 
   // Whatever goes to a context's speakers goes through one tap per context, which a meter listens to.
   if (window.AudioNode && window.AudioDestinationNode) {
@@ -51,6 +63,9 @@
 
   var references = {};
   window.mimiTest = {
+    frames: function () {
+      return {frames: frames, shown: shownFrames, presents: presents, at: performance.now()};
+    },
     problems: function () {
       return problems.slice();
     },
