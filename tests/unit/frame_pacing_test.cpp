@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/web/frame_pacing.h"
+#include "backends/web/frame_pacing.h"
 #include "record_fixture.h"
 
 using Framework::app;
