@@ -82,7 +82,7 @@ async function measure(engine, site, work) {
     await press(browser, 'KeyZ');
     await sleep(3000);
     await press(browser, 'KeyZ'); // the first item of the menu: Toki's game
-    await sleep(6000); // its music decoded, the game under way
+    await sleep(12000); // its music decoded, the page warmed up, the game under way
     const game = await frameRate(browser);
     const after = await trivialRate(browser, site, size);
     return {game: game, trivial: [before, after]};
