@@ -8,10 +8,11 @@ MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev lib
 # shellcheck disable=SC2034
 MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool evilwm imagemagick x11-utils sox clang opus-tools
   clang-format shellcheck time postgresql wrk"
-# The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
-# browser its test drives, and the Opus encoder of the page's music.
+# The web build: the compiler, Node (the traces under Node, the browser tests, the local server), the
+# browsers its tests drive (WebKit's under Xvfb, Firefox's and WebKit's sound through a PulseAudio null
+# sink), and the Opus encoder of the page's music.
 # shellcheck disable=SC2034
-MIMI_WEB_PACKAGES="emscripten nodejs chromium opus-tools"
+MIMI_WEB_PACKAGES="emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb pulseaudio opus-tools"
 
 # Installs whatever of the named packages is missing (apt, as root or through sudo).
 mimi_install_packages() {

@@ -11,7 +11,7 @@ var MimiWeb = (function () {
   var web = {};
 
   // ---- Screen --------------------------------------------------------------------------------
-  var screen = null, screenCtx = null, back = null, ctx = null, scratch = null, scratchCtx = null;
+  var screen = null, screenCtx = null, back = null, backCtx = null, ctx = null, scratch = null, scratchCtx = null;
   var width = 800, height = 600;
   var sheets = []; // {opaque: canvas, keyed: canvas}
   var brightR = 255, brightG = 255, brightB = 255, tint = null, shade = null;
@@ -53,7 +53,8 @@ var MimiWeb = (function () {
     screen.height = h;
     screenCtx = context(screen, true);
     back = canvasOf(w, h);
-    ctx = context(back, true);
+    backCtx = context(back, true);
+    ctx = backCtx;
     scratch = canvasOf(64, 64);
     scratchCtx = context(scratch);
     applyBlend();
@@ -91,9 +92,20 @@ var MimiWeb = (function () {
     applyBlend();
   };
 
+  // Where every drawn frame is presented (no half drawing), the game draws straight onto the visible
+  // canvas: a copy of the whole back buffer a frame is the largest single cost of a frame in some
+  // engines (6 ms in WebKitGTK, as much as the rest of a quiet frame).
+  var direct = false;
+  web.drawOnScreen = function (on) {
+    direct = !!on;
+    ctx = direct ? screenCtx : backCtx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    applyBlend();
+  };
+
   var framesShown = 0, firstFrameMs = -1;
   web.present = function () {
-    screenCtx.drawImage(back, 0, 0);
+    if (!direct) screenCtx.drawImage(back, 0, 0);
     if (++framesShown === 1) firstFrameMs = performance.now();
     if (page.presented) page.presented();
   };
@@ -106,10 +118,23 @@ var MimiWeb = (function () {
       return c;
     }
     var opaque = make(opaquePtr, hasAlpha);
-    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
-                 opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr});
+    var sheet = {opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
+                 opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr};
+    sheets.push(sheet);
+    toBitmaps(sheet);
     return sheets.length - 1;
   };
+  // A canvas drawn from is snapshot at every draw in some engines (a tenth of a millisecond a picture in
+  // Chromium's software drawing, ten times an image bitmap's): each sheet is drawn from an image bitmap
+  // of itself as soon as the browser has made it, from the canvas until then.
+  function toBitmaps(sheet) {
+    if (typeof createImageBitmap !== 'function') return;
+    var canvases = [sheet.opaque, sheet.keyed];
+    Promise.all(canvases.map(function (c) { return createImageBitmap(c); })).then(function (bitmaps) {
+      sheet.opaque = bitmaps[0];
+      sheet.keyed = canvases[1] === canvases[0] ? bitmaps[0] : bitmaps[1];
+    }, function () {});
+  }
 
   // The cell as the brightness makes it: colours multiplied, transparency kept.
   function source(sheet, keyed, sx, sy, sw, sh) {

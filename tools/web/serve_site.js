@@ -1,5 +1,7 @@
 // A plain static server for the site on 127.0.0.1, as any static host serves it (no compression of its
-// own). It counts the bytes it sends; `missing` paths answer 404. As a program it serves a folder:
+// own). It counts the bytes it sends and names what it answered 404 to; `missing` paths answer 404;
+// `intercept(name, request, response)`, if given, may answer a request itself (returns true then). As a
+// program it serves a folder:
 //   node serve_site.js DIR [PORT]        (port 8000 by default; 0 picks a free one)
 'use strict';
 const fs = require('fs');
@@ -16,13 +18,15 @@ function serveSite(folder, options = {}) {
   const root = path.resolve(folder);
   const port = options.port || 0;
   const missing = new Set(options.missing || []);
-  const site = {bytes: 0, requests: 0};
+  const site = {bytes: 0, requests: 0, notFound: []};
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '');
     if (name === '' || name.endsWith('/')) name += 'index.html';
+    if (options.intercept && options.intercept(name, request, response)) return;
     const file = path.join(root, name);
     if (missing.has(name) || !file.startsWith(root + path.sep) || !fs.existsSync(file) ||
         !fs.statSync(file).isFile()) {
+      site.notFound.push(name);
       response.writeHead(404, {'Content-Type': 'text/plain'});
       response.end('not found');
       return;
