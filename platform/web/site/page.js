@@ -1,10 +1,10 @@
-// The page around the game: fetches the game's files, hands the settings in the address to it, scales
+// The page around the game: starts the game's downloads (files.js), hands the settings in the address to it, scales
 // the canvas to the window, and shows the end screen or what went wrong.
 (function () {
   'use strict';
   var canvas = document.getElementById('screen');
   var errors = []; // what the game wrote to its standard error, as the desktop prints it
-  var gameWidth = 800, gameHeight = 600, wantFullScreen = false;
+  var gameWidth = 800, gameHeight = 600;
 
   function show(id, on) {
     document.getElementById(id).hidden = !on;
@@ -38,14 +38,24 @@
     e.currentTarget.blur();
     canvas.focus();
   });
-  // FullScreen=1 in the address: a page may only go full screen on the player's first key or click.
-  function firstGesture() {
-    window.removeEventListener('keydown', firstGesture);
-    window.removeEventListener('pointerdown', firstGesture);
-    if (wantFullScreen && !document.fullscreenElement) toggleFullScreen();
+  // FullScreen=1 in the address: a page may only go full screen on an input of the player's, so it
+  // does at the first key, click or touch after the game has started, once. F11, Alt+Enter and the
+  // button switch full screen themselves: as the first input they only use up the wish.
+  var fullScreenInputs = ['keydown', 'pointerdown', 'touchend'];
+  function firstInput(e) {
+    fullScreenInputs.forEach(function (type) {
+      window.removeEventListener(type, firstInput, true);
+    });
+    var button = document.getElementById('fullscreen');
+    var switches = e.type === 'keydown' && (e.code === 'F11' || (e.code === 'Enter' && e.altKey));
+    if (switches || button.contains(e.target) || document.fullscreenElement) return;
+    toggleFullScreen();
   }
-  window.addEventListener('keydown', firstGesture);
-  window.addEventListener('pointerdown', firstGesture);
+  function wishFullScreen() {
+    fullScreenInputs.forEach(function (type) {
+      window.addEventListener(type, firstInput, true);
+    });
+  }
 
   document.getElementById('again').addEventListener('click', function () {
     location.reload();
@@ -63,8 +73,38 @@
     return lines.join('\n');
   }
 
-  // The program is fetched and compiled while the game's files come; it starts when they are in.
-  function start(loading) {
+  function showProgress(fraction) {
+    document.querySelector('#loading p').textContent = 'Loading… ' + Math.floor(fraction * 100) + '%';
+  }
+
+  // Installable and playable offline: once every file is in, a service worker keeps this build's files.
+  function keepOffline(encoding) {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js?music=' + encoding).catch(function (e) {
+      console.warn('The game cannot be kept for offline play: ' + e.message);
+    });
+  }
+
+  // The program and the files it needs to start come first; it starts when they are in, and the rest
+  // follows while its loading screen runs.
+  function start() {
+    if (typeof MimiFiles === 'undefined') {
+      fail('Cannot load files.js: the page cannot fetch the game without it.');
+      return;
+    }
+    if (typeof DecompressionStream === 'undefined') {
+      fail('This browser cannot unpack the game\'s files (it has no DecompressionStream): please update it.');
+      return;
+    }
+    var loader = MimiFiles.start('', {
+      progress: showProgress,
+      failed: function (e) {
+        fail(e.message);
+      },
+      done: function () {
+        keepOffline(loader.encoding());
+      },
+    });
     window.Module = {
       canvas: canvas,
       mimiSettings: settings(),
@@ -75,17 +115,26 @@
         errors.push(text);
         console.error(text);
       },
+      instantiateWasm: function (imports, receive) {
+        loader.program.then(function (bytes) {
+          return WebAssembly.instantiate(bytes, imports).catch(function (e) {
+            throw new Error('Cannot start the game: mimi.wasm is damaged (' + e.message + ').');
+          });
+        }).then(function (made) {
+          receive(made.instance, made.module);
+        }, function (e) {
+          fail(e.message);
+        });
+        return {};
+      },
       preRun: [
         function () {
           var program = window.Module;
           program.addRunDependency('the game files');
-          loading.then(function (loaded) {
-            program.mimiMusic = loaded.manifest.music || {};
-            MimiFiles.write(program.FS, loaded.manifest, loaded.files);
+          loader.attach(program.FS).then(function () {
+            program.mimiMusic = loader.musicInfo;
             program.removeRunDependency('the game files');
-          }, function (e) {
-            fail('Cannot load the game: ' + e);
-          });
+          }, function () {}); // the page already says which file failed
         },
       ],
       onAbort: function (what) {
@@ -95,7 +144,7 @@
         started: function (w, h, fullScreen) {
           gameWidth = w;
           gameHeight = h;
-          wantFullScreen = !!fullScreen;
+          if (fullScreen) wishFullScreen();
           layout();
           show('loading', false);
           canvas.focus();
@@ -103,6 +152,16 @@
         toggleFullScreen: toggleFullScreen,
         paused: function (on) {
           show('paused', on);
+        },
+        // The next frame would open a file that is still on its way.
+        holding: function () {
+          return loader.holding();
+        },
+        music: function (name) {
+          return loader.music(name);
+        },
+        musicUndecodable: function (name, url) {
+          return loader.musicUndecodable(name, url);
         },
         // An "Init Error" box of the desktop: the game does not start.
         error: function (text) {
@@ -116,14 +175,43 @@
         },
       },
     };
-    var script = document.createElement('script');
-    script.src = 'mimi.js';
-    script.onerror = function () {
-      fail('Cannot load the game (mimi.js).');
+    loader.musicArrived = function (name) {
+      if (window.Module.mimiWeb) window.Module.mimiWeb.musicArrived(name);
     };
-    document.body.appendChild(script);
+    // The program's JavaScript, gzipped like the rest.
+    loader.script.then(function (bytes) {
+      var script = document.createElement('script');
+      script.src = URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
+      script.onerror = function () {
+        fail('Cannot load the game (mimi.js).');
+      };
+      document.body.appendChild(script);
+    }, function () {});
+  }
+
+  // A new build waiting to take over does so before this page starts (then the page reloads into it),
+  // unless other pages of the old build are open.
+  function newBuildFirst(go) {
+    var gone = false;
+    function once() {
+      if (!gone) go();
+      gone = true;
+    }
+    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return once();
+    navigator.serviceWorker.getRegistration().then(function (registration) {
+      if (!registration || !registration.waiting) return once();
+      navigator.serviceWorker.addEventListener('controllerchange', function () {
+        if (!gone) location.reload();
+        gone = true;
+      });
+      navigator.serviceWorker.addEventListener('message', function (e) {
+        if (e.data && e.data.type === 'not-now') once();
+      });
+      setTimeout(once, 2000);
+      registration.waiting.postMessage({type: 'take-over'});
+    }, once);
   }
 
   layout();
-  start(MimiFiles.load(''));
+  newBuildFirst(start);
 })();
