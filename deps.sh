@@ -10,7 +10,7 @@ MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool evilwm imag
 # The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
 # browser its test drives, and the Opus encoder of the page's music.
 # shellcheck disable=SC2034
-MIMI_WEB_PACKAGES="emscripten nodejs chromium opus-tools"
+MIMI_WEB_PACKAGES="emscripten nodejs chromium opus-tools ffmpeg"
 
 # Installs whatever of the named packages is missing (apt, as root or through sudo).
 mimi_install_packages() {
