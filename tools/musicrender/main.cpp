@@ -8,8 +8,9 @@
 // end, for the checks.
 //
 // The MP4 file carries the AAC encoder's start-up delay in its edit list, and decoders that honour it
-// (Chromium and Safari do) give the very frames of the input: the loop points are the same as the Opus
-// file's.
+// (Chromium and Safari do) give the frames of the input from the first on: the loop points are the same
+// as the Opus file's. (Its decoded end may fall a few frames short of the input's, well past the loop
+// end: music.json gives no length for it.)
 #include "loop_points.h"
 #include "playback.h"
 
@@ -198,9 +199,8 @@ int main(int argc, char** argv)
         char fallback[192] = "";
         if (!ffmpeg.empty())
             std::snprintf(fallback, sizeof fallback,
-                          ", \"fallback\": {\"url\": \"music/%s.m4a\", \"loopStart\": %zu, \"loopEnd\": %zu, "
-                          "\"frames\": %zu}",
-                          name.c_str(), loopStart, loopEnd, frames);
+                          ", \"fallback\": {\"url\": \"music/%s.m4a\", \"loopStart\": %zu, \"loopEnd\": %zu}",
+                          name.c_str(), loopStart, loopEnd);
         std::snprintf(entry, sizeof entry,
                       "  \"%s\": {\"url\": \"music/%s.opus\", \"rate\": %d, \"loopStart\": %zu, \"loopEnd\": %zu, "
                       "\"frames\": %zu%s}%s\n",

@@ -161,12 +161,16 @@ var MimiFiles = (function () {
     }
     function queueMusic(name) {
       pieces[name] = {bytes: null};
-      queue.push(function () {
-        return download(base + musicInfo(name).url).then(function (bytes) {
+      var item = function () {
+        var url = base + musicInfo(name).url;
+        return download(url).then(function (bytes) {
+          if (url !== base + musicInfo(name).url) return; // fetched for an encoding given up meanwhile
           pieces[name].bytes = bytes.buffer;
           if (loader.musicArrived) loader.musicArrived(name);
         });
-      });
+      };
+      item.music = true;
+      queue.push(item);
     }
     function queueFile(path) {
       queue.push(function () {
@@ -267,8 +271,10 @@ var MimiFiles = (function () {
       if (!info || url !== base + musicInfo(name).url) return true; // an earlier encoding's, replaced
       if (encoding === 'opus' && info.fallback) {
         encoding = 'fallback';
-        for (var n in pieces) pieces[n].bytes = null;
-        for (n in pieces) queueMusic(n);
+        queue = queue.filter(function (item) {
+          return !item.music;
+        });
+        for (var n in pieces) queueMusic(n);
         pump();
         return true;
       }

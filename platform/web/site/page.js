@@ -189,29 +189,6 @@
     }, function () {});
   }
 
-  // A new build waiting to take over does so before this page starts (then the page reloads into it),
-  // unless other pages of the old build are open.
-  function newBuildFirst(go) {
-    var gone = false;
-    function once() {
-      if (!gone) go();
-      gone = true;
-    }
-    if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return once();
-    navigator.serviceWorker.getRegistration().then(function (registration) {
-      if (!registration || !registration.waiting) return once();
-      navigator.serviceWorker.addEventListener('controllerchange', function () {
-        if (!gone) location.reload();
-        gone = true;
-      });
-      navigator.serviceWorker.addEventListener('message', function (e) {
-        if (e.data && e.data.type === 'not-now') once();
-      });
-      setTimeout(once, 2000);
-      registration.waiting.postMessage({type: 'take-over'});
-    }, once);
-  }
-
   layout();
-  newBuildFirst(start);
+  start();
 })();

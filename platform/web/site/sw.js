@@ -1,9 +1,8 @@
 // Keeps one build of the game for offline play: every file of the build (the music in the encoding the
 // page plays) in a cache named after the build's contents, filled whole, each file checked against the
 // build's own digest, before this worker takes over. Pages and everything they fetch come from that one
-// cache, so a page never mixes two builds. A new build installs beside the old one while a page plays;
-// it takes over at the next visit (at once when the only page open asks for it before it starts, else
-// when no page of the old build is left), and the old cache goes. Build and Files are written when the
+// cache, so a page never mixes two builds. A new build installs beside the old one while a page plays
+// and takes over at the next visit, once no page of the old build is left open; the old cache goes. Build and Files are written when the
 // site is assembled: Files lists [path, SHA-256] pairs.
 'use strict';
 var Build = '@MIMI_BUILD@';
@@ -60,16 +59,6 @@ self.addEventListener('activate', function (event) {
     }));
   }).then(function () {
     return self.clients.claim();
-  }));
-});
-
-// A page that has not started yet asks the waiting new build to take over: it does when that page is
-// the only one open (no other page can be left with a mix).
-self.addEventListener('message', function (event) {
-  if (!event.data || event.data.type !== 'take-over' || self.registration.waiting !== self) return;
-  event.waitUntil(self.clients.matchAll({type: 'window', includeUncontrolled: true}).then(function (open) {
-    if (open.length <= 1) return self.skipWaiting();
-    event.source.postMessage({type: 'not-now'});
   }));
 });
 
