@@ -10,10 +10,10 @@
 #include "framework/application.h"
 #include "framework/config.h"
 #include "framework/main_loop.h"
-#include "platform/input_script.h"
+#include "replay/input_script.h"
 #include "platform/platform.h"
 #include "platform/quit_signal.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #include "scene/loading.h"
 
 namespace {

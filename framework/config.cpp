@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "framework/application.h"
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 #include "platform/platform.h"
 
 namespace Framework {

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 #include "platform/file_read.h"
 
 namespace Framework {
