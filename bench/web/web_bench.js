@@ -139,7 +139,7 @@ async function lighthouseScores(server) {
   const result = await lighthouse(server.url + 'site/', {port: port, output: 'json', logLevel: 'error',
     onlyCategories: ['performance', 'accessibility', 'best-practices']});
   await browser.close();
-  const lhr = result.lhr, audit = name => lhr.audits[name].numericValue;
+  const lhr = result.lhr, audit = name => lhr.audits[name] ? lhr.audits[name].numericValue : undefined;
   return {performance: lhr.categories.performance.score * 100, accessibility: lhr.categories.accessibility.score * 100,
           bestPractices: lhr.categories['best-practices'].score * 100, tbt: audit('total-blocking-time'),
           fcp: audit('first-contentful-paint'), lcp: audit('largest-contentful-paint'), si: audit('speed-index'),
@@ -208,11 +208,12 @@ function logic() {
     console.log(`memory in a game: ${(memory.bytes / 1e6).toFixed(0)} MB, the renderer's proportional set size ` +
                 `(music decoded: ${memory.decoded.join(', ')})`);
     const scores = await lighthouseScores(server);
+    const n = v => (typeof v === 'number' ? v.toFixed(0) : 'not measured');
     if (scores)
-      console.log(`Lighthouse (mobile): performance ${scores.performance.toFixed(0)}, accessibility ${
-        scores.accessibility.toFixed(0)}, best practices ${scores.bestPractices.toFixed(0)}; total blocking time ${
-        scores.tbt.toFixed(0)} ms, first contentful paint ${scores.fcp.toFixed(0)} ms, largest ${
-        scores.lcp.toFixed(0)} ms, speed index ${scores.si.toFixed(0)} ms, interactive ${scores.tti.toFixed(0)} ms`);
+      console.log(`Lighthouse (mobile): performance ${n(scores.performance)}, accessibility ${
+        n(scores.accessibility)}, best practices ${n(scores.bestPractices)}; total blocking time ${
+        n(scores.tbt)} ms, first contentful paint ${n(scores.fcp)} ms, largest ${n(scores.lcp)} ms, speed index ${
+        n(scores.si)} ms, interactive ${n(scores.tti)} ms`);
     else
       console.log('Lighthouse: not found through NODE_PATH (npm install lighthouse@12 to measure it)');
     const frame = await crowdedFrame(browser, server);
