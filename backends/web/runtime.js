@@ -217,6 +217,14 @@ var MimiWeb = (function () {
     return n;
   };
 
+  // Keys by their code, from the keyboard's events and the page's touch controls alike (they press
+  // and release the same codes). Says whether the game uses the key.
+  web.rawKey = function (code, down) {
+    var key = keyIds[code];
+    if (!key) return false;
+    web.keyEvent(key.id, down);
+    return true;
+  };
   function onKey(e) {
     var down = e.type === 'keydown';
     if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
@@ -227,26 +235,32 @@ var MimiWeb = (function () {
     var key = keyIds[e.code];
     if (key) {
       if (key.steals) e.preventDefault();
-      if (!(down && e.repeat)) web.keyEvent(key.id, down);
+      if (!(down && e.repeat)) web.rawKey(e.code, down);
     }
     if (down) unlockAudio();
   }
   function releaseKeys() {
     keyEvents = [ReleaseAll];
   }
-  // In the background the game stands still, its sound too, as the desktop's window does.
-  var hidden = false, blurred = false;
+  // In the background the game stands still, its sound too, as the desktop's window does; and while
+  // the page holds it (a question of its own on screen).
+  var hidden = false, blurred = false, held = false;
   function onFocus(e) {
     if (e.type === 'blur') releaseKeys();
     if (e.type === 'blur' || e.type === 'focus') blurred = e.type === 'blur';
     else hidden = document.visibilityState === 'hidden';
-    web.pause(hidden || blurred);
+    web.pause(hidden || blurred || held);
     if (page.paused) page.paused(hidden || blurred);
   }
   // The frame also waits while the file it would open, or the piece of music the game has just asked
   // for, is still on its way (the page fetches them in the background).
   web.paused = function () {
-    return hidden || blurred || (page.holding ? page.holding() : false) || waitingForMusic();
+    return hidden || blurred || held || (page.holding ? page.holding() : false) || waitingForMusic();
+  };
+  web.hold = function (on) {
+    held = !!on;
+    if (held) releaseKeys();
+    web.pause(hidden || blurred || held);
   };
   web.ended = function (status) {
     if (page.ended) page.ended(status);
@@ -282,7 +296,10 @@ var MimiWeb = (function () {
       var b = pad.buttons[i];
       var down = !!b && (b.pressed || b.value > 0.5);
       HEAP32[(pressed >> 2) + i] = down ? 1 : 0;
-      if (down && !padWasDown[i]) unlockAudio();
+      if (down && !padWasDown[i]) {
+        unlockAudio();
+        if (page.padUsed) page.padUsed();
+      }
       padWasDown[i] = down;
     }
     HEAPF64[axes >> 3] = pad.axes[0] || 0;
@@ -370,9 +387,10 @@ var MimiWeb = (function () {
   web.pause = function (pause) {
     paused = pause;
     if (!audio) return;
+    // The game may end, and close the context, before either settles.
     if (pause && audio.state === 'running') {
       suspendedByPause = true;
-      audio.suspend();
+      audio.suspend().catch(function () {});
     } else if (!pause && suspendedByPause) {
       suspendedByPause = false;
       audio.resume().then(function () {
