@@ -76,8 +76,10 @@ async function offlineAndUpdate(browser, work) {
     const registration = await navigator.serviceWorker.getRegistration();
     return !!registration && !!registration.waiting;
   }, 'the new build installs beside it', 60);
-  // The next visit: the page closed and opened again.
+  // The next visit: the page closed and opened again (a moment later: the browser lets the new build
+  // take over once it has noted that the old one's last page is gone).
   await page.close();
+  await sleep(2000);
   const next = await browser.newPage();
   await next.goto(site.url);
   await waitFor(next, gameRuns(5), 'the next visit runs', 60);
