@@ -253,9 +253,10 @@ var MimiWeb = (function () {
     if (page.paused) page.paused(hidden || blurred);
   }
   // The frame also waits while the file it would open, or the piece of music the game has just asked
-  // for, is still on its way (the page fetches them in the background).
+  // for, is still on its way (the page fetches them in the background); the page may hold the game
+  // before its first frame (a recording to watch waits for a key).
   web.paused = function () {
-    return hidden || blurred || held || (page.holding ? page.holding() : false) || waitingForMusic();
+    return hidden || blurred || held || !!(page.holding && page.holding()) || waitingForMusic();
   };
   web.hold = function (on) {
     held = !!on;

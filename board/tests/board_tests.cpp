@@ -855,6 +855,14 @@ int main(int argc, char** argv)
         return 1;
     }
     workDir = pattern;
+#if defined(__SANITIZE_ADDRESS__)
+    // The database code is the same on both; under the sanitizers SQLite alone keeps the run short
+    // (the plain build runs PostgreSQL).
+    if (databaseKind == "postgres") {
+        std::printf("PostgreSQL runs in the plain build only: skipped\n");
+        return 77;
+    }
+#endif
     if (databaseKind == "postgres") {
         postgresDir = (workDir.string() + "-pg");
         int status = -1;

@@ -38,6 +38,10 @@
     var view = {width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio || 1,
                 safe: {left: safe.left, top: safe.top, right: window.innerWidth - safe.right,
                        bottom: window.innerHeight - safe.bottom}};
+    // The runs panel, when open, takes its width off the right.
+    var panel = document.body.classList.contains('runs-open') ? document.getElementById('runs').offsetWidth : 0;
+    view.width -= panel;
+    view.safe.right = Math.max(0, view.safe.right - panel);
     var at = MimiLayout.arrange(view, {width: gameWidth, height: gameHeight},
                                 {touch: MimiTouch.shown(), fullScreenButton: !fullScreenButton.hidden});
     place(canvas, at.picture);
@@ -268,6 +272,14 @@
         },
       },
     };
+    // Best runs hold the game too (a recording to watch waits for a key): either holds it.
+    if (window.MimiRuns) {
+      MimiRuns.attach(window.Module);
+      var runsHolding = window.Module.mimiPage.holding;
+      window.Module.mimiPage.holding = function () {
+        return loader.holding() || !!(runsHolding && runsHolding());
+      };
+    }
     loader.musicArrived = function (name) {
       if (window.Module.mimiWeb) window.Module.mimiWeb.musicArrived(name);
     };
