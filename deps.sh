@@ -10,9 +10,9 @@ MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool evilwm imag
   clang-format shellcheck time postgresql wrk"
 # The web build: the compiler, Node (the traces under Node, the browser tests, the local server), the
 # browsers its tests drive (WebKit's under Xvfb, Firefox's and WebKit's sound through a PulseAudio null
-# sink), and the Opus encoder of the page's music.
+# sink), the Opus encoder of the page's music and ffmpeg for its second encoding (AAC).
 # shellcheck disable=SC2034
-MIMI_WEB_PACKAGES="emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb pulseaudio opus-tools"
+MIMI_WEB_PACKAGES="emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb pulseaudio opus-tools ffmpeg"
 
 # Installs whatever of the named packages is missing (apt, as root or through sudo).
 mimi_install_packages() {

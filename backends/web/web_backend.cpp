@@ -40,7 +40,6 @@ EM_JS(void, mimi_text_picture, (int slot, const void* rgba, int width, int heigh
       { MimiWeb.textPicture(slot, rgba, width, height); });
 EM_JS(void, mimi_draw_text, (int slot, int x, int y, int width, int height),
       { MimiWeb.drawText(slot, x, y, width, height); });
-EM_JS(void, mimi_warn, (const char* text), { console.warn(UTF8ToString(text)); });
 
 EM_JS(int, mimi_add_sound, (const float* planar, int channels, int frames, int rate, int buffers),
       { return MimiWeb.addSound(planar, channels, frames, rate, buffers); });
@@ -85,13 +84,14 @@ int WebBackend::InitPlatform()
     if (mimi_start(screenWidth, screenHeight, windowed ? 0 : 1) != 0)
         return -1;
     input.Start();
-    // Without the glyphs the game still runs, only its text is missing (as on a desktop without the font).
-    LoadGlyphs();
+    // Every screen of the game tells the player something: without its texts it does not start.
+    if (!LoadGlyphs())
+        return -1;
     started = true;
     return 0;
 }
 
-void WebBackend::LoadGlyphs()
+bool WebBackend::LoadGlyphs()
 {
     std::vector<unsigned char> index, sheet;
     DecodedPicture picture;
@@ -106,7 +106,11 @@ void WebBackend::LoadGlyphs()
                                  levels.data(), picture.width, picture.height, error);
     }
     if (!haveGlyphs)
-        mimi_warn(("No glyph sheet (" + error + "): the game's texts are not shown.").c_str());
+        mimi_show_error(("mimi: cannot load the glyph sheet web/glyphs.bmp with web/glyphs.txt (" + error +
+                         "): the game cannot show its texts")
+                            .c_str(),
+                        "Init Error");
+    return haveGlyphs;
 }
 
 void WebBackend::EndPlatform()
