@@ -104,7 +104,8 @@ const Seconds = 2;
     await page.evaluateOnNewDocument(virtualDisplay);
     // The small screen: the pacing is the same, the drawing cheaper.
     await page.goto(site.url + '?SmallWindow=1');
-    await page.waitForFunction(() => document.getElementById('loading').hidden, {timeout: 60000});
+    await page.waitForFunction(() => window.Module && Module.mimiWeb && Module.mimiWeb.stats().frames > 30,
+                               {timeout: 60000});
     await page.evaluate(() => window.virtualDisplay.take());
     await page.waitForFunction(() => window.virtualDisplay.ready(), {timeout: 10000});
     const lines = [];
