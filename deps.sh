@@ -1,17 +1,18 @@
 # shellcheck shell=bash
 # Debian packages the game, its tools and its tests need; sourced by ./run and ./test.
 # shellcheck disable=SC2034 # both lists are read by the scripts that source this file
-MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont libfluidsynth-dev libinih-dev
   libcairo2-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
 # The board's tests start a PostgreSQL server of their own; its benchmark loads it with wrk.
 # shellcheck disable=SC2034
 MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool evilwm imagemagick x11-utils sox clang opus-tools
   clang-format shellcheck time postgresql wrk"
-# The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
-# browser its test drives, and the Opus encoder of the page's music.
+# The web build: the compiler, Node (the traces under Node, the browser tests, the local server), the
+# browsers its tests drive (WebKit's under Xvfb, Firefox's and WebKit's sound through a PulseAudio null
+# sink), the Opus encoder of the page's music and ffmpeg for its second encoding (AAC).
 # shellcheck disable=SC2034
-MIMI_WEB_PACKAGES="emscripten nodejs chromium opus-tools"
+MIMI_WEB_PACKAGES="emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb pulseaudio opus-tools ffmpeg"
 
 # Installs whatever of the named packages is missing (apt, as root or through sudo).
 mimi_install_packages() {

@@ -1,15 +1,13 @@
 // The game: the SDL backend under the application's start-up, frame loop and shut-down.
 //   mimi [--record FILE] [--replay FILE] [--events FILE] [--version]
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "framework/application.h"
 #include "framework/config.h"
-#include "framework/main_loop.h"
+#include "framework/program_run.h"
 #include "replay/input_script.h"
 #include "platform/platform.h"
 #include "platform/quit_signal.h"
@@ -64,42 +62,21 @@ int main(int argc, char** argv)
     std::uint32_t seed = FreshSeed();
     Platform::InputScript replay;
     Framework::IniValues replaySettings;
+    std::string error;
     if (replayPath) {
-        std::string error;
-        if (!Platform::LoadInputScript(replayPath, replay, error, Framework::IniValues::Keys))
+        if (!Framework::LoadReplay("mimi", replayPath, true, replay, error))
             return UsageError(error);
-        if (!replay.recording)
-            return UsageError(std::string(replayPath) +
-                              " is not a recording (it does not begin with \"mimi-recording\")");
-        if (replay.gameVersion != Framework::GameVersion)
-            std::fprintf(stderr, "mimi: %s was recorded by mimi %s; this is mimi %s, whose game may differ\n",
-                         replayPath, replay.gameVersion.c_str(), Framework::GameVersion);
         seed = replay.seed;
         replaySettings = Framework::RecordedSettings(replay.settings, false);
         Framework::app->configOverride = &replaySettings;
         Framework::app->tape.Replay(&replay);
     }
-    std::FILE* events = nullptr;
-    if (eventsPath && !(events = std::fopen(eventsPath, "w")))
-        return UsageError("cannot write " + std::string(eventsPath) + ": " + std::strerror(errno));
-    Framework::app->eventLog = events;
+    if (!Framework::OpenEventLog(eventsPath, error))
+        return UsageError(error);
 
     Platform::SdlBackend backend;
     backend.SeedRandom(seed);
     Platform::InstallBackend(&backend);
     // -1 from a start-up failure leaves the process as 255.
-    if (Framework::StartUp(Scene::FirstScene) != 0)
-        return 255;
-    Platform::RecordingWriter recording;
-    if (recordPath && recording.Start(recordPath, Framework::GameVersion, seed, Framework::IniValues::Keys,
-                                      Framework::EffectiveSettings(*Framework::app)))
-        Framework::app->tape.Record(&recording);
-    while (Framework::FrameStep()) {}
-    recording.Finish();
-    Framework::app->tape.Record(nullptr);
-    const int status = Framework::ShutDown();
-    if (events)
-        std::fclose(events);
-    Framework::app->eventLog = nullptr;
-    return status & 0xFF;
+    return Framework::RunProgram(Scene::FirstScene, seed, recordPath) & 0xFF;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "formats/byte_order.h"
 
@@ -23,12 +22,6 @@ bool ImageHeaderSane(const unsigned char* bytes, std::size_t size)
         // height is negative for top-down pictures
         return SideOk(Signed32(ReadLittleEndian(bytes + 18, 4))) &&
                SideOk(std::llabs(Signed32(ReadLittleEndian(bytes + 22, 4))));
-    }
-    static const unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size >= 8 && std::memcmp(bytes, PngSignature, 8) == 0) {
-        if (size < 24)
-            return false;
-        return SideOk(ReadBigEndian(bytes + 16, 4)) && SideOk(ReadBigEndian(bytes + 20, 4));
     }
     return true;
 }

@@ -9,8 +9,8 @@ namespace Platform {
 // Larger sides are refused before decoding (DIFFERENCES.md D2).
 constexpr int MaxImageSide = 8192;
 
-// False for a BMP or PNG whose declared width or height is not within 1..MaxImageSide.
-// Other formats are left to the decoder.
+// False for a BMP whose declared width or height is not within 1..MaxImageSide. Other formats are
+// left to the BMP decoder, which refuses them (DIFFERENCES.md D1).
 bool ImageHeaderSane(const unsigned char* bytes, std::size_t size);
 
 } // namespace Platform

@@ -1,5 +1,5 @@
-// The ini reader of the web build, where inih is not at hand: the same lines give the same section,
-// key and value calls as inih gives on the desktop (a unit test holds the two side by side).
+// Our ini reader, the one every build uses: the lines of Mimi.ini give the section, key and value calls
+// inih would give (a unit test holds the two side by side; inih is only that test's oracle).
 #pragma once
 
 #include <string_view>

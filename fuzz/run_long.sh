@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
   inputs=("$build/corpus/$target" "$build/seeds/$target")
   [ -d "$source_dir/fuzz/regressions/$target" ] && inputs+=("$source_dir/fuzz/regressions/$target")
   # The sound targets' audio thread and the window need the dummy drivers; the rest ignore them.
-  LSAN_OPTIONS="suppressions=$source_dir/fuzz/lsan.supp:print_suppressions=0" \
+  LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:print_suppressions=0" \
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 19 "$build/${target}_fuzz" -runs="$runs" \
     ${SECONDS_LIMIT:+-max_total_time="$SECONDS_LIMIT"} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "${inputs[@]}" >"$log" 2>&1 || status=1

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/arguments.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -68,8 +70,8 @@ void SetBlendMode(int mode, int parameter) { installed->SetBlendMode(mode, param
 
 Color MakeColor(int r, int g, int b)
 {
-    auto channel = [](int v) { return static_cast<Color>(v < 0 ? 0 : v > 255 ? 255 : v); };
-    return channel(r) << 16 | channel(g) << 8 | channel(b);
+    return static_cast<Color>(Clamp255(r)) << 16 | static_cast<Color>(Clamp255(g)) << 8 |
+           static_cast<Color>(Clamp255(b));
 }
 
 void DrawImage(int x, int y, int image, int transparent) { installed->DrawImage(x, y, image, transparent); }

@@ -1,5 +1,9 @@
-// The platform operations the game calls. They forward to one installed backend:
-// the SDL backend for the real game, the record backend for mimi-trace and tests.
+// The platform operations the game calls. They forward to the one installed backend: the SDL backend
+// (backends/sdl) for the desktop game, the web backend (backends/web) in the browser, the record
+// backend (backends/record) for mimi-trace and the tests. What the backends share sits beside this
+// file, above them: the rules for the game's arguments (arguments.h), the mapping of keys, pad
+// buttons and stick to the pad bits (input_map.h), and the operating system's services (file_read.h,
+// quit_signal.h, random_draw.h). The file formats are in formats/, recordings in replay/.
 #pragma once
 
 #include <cstdint>

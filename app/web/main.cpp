@@ -130,6 +130,7 @@ int main()
         return 1;
     if (!watching)
         Framework::app->tape.Listen(&recorder);
-    Platform::RunAnimationFrames(Step, Finish);
+    Platform::DrawOnScreen(!Framework::app->halfDraw);
+    Platform::RunAnimationFrames(Step, Finish, Framework::app->freeRunning);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "formats/midi_song.h"
 #include "platform/random_draw.h"
 #include "formats/wav_decode.h"
+#include "platform/arguments.h"
 
 namespace Platform {
 
@@ -40,14 +41,6 @@ std::string Quoted(const char* text)
     return out + '"';
 }
 
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = base.find_last_of('.');
-    return dot == std::string::npos ? base : base.substr(0, dot);
-}
-
 std::string FileName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -59,8 +52,8 @@ bool DecodesToSheet(const void* bytes, size_t size, int across, int down, int ce
 {
     DecodedPicture picture;
     return ImageHeaderSane(static_cast<const unsigned char*>(bytes), size) &&
-           DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture) && picture.width >= across * cellWidth &&
-           picture.height >= down * cellHeight;
+           DecodeBmp(static_cast<const unsigned char*>(bytes), size, picture) &&
+           CellsFit(across, down, cellWidth, cellHeight, picture.width, picture.height);
 }
 
 } // namespace
@@ -235,7 +228,8 @@ int RecordBackend::LoadImageDivided(const char* path, int cellCount, int across,
     lastImagePath = path;
     std::vector<unsigned char> bytes;
     int result = -1;
-    if (cellCount == across * down && cellCount > 0 && Platform::ReadWholeFile(path, MaxPictureFileBytes, bytes) &&
+    if (CellRequestValid(cellCount, across, down, cellWidth, cellHeight, handles) &&
+        Platform::ReadWholeFile(path, MaxPictureFileBytes, bytes) &&
         DecodesToSheet(bytes.data(), bytes.size(), across, down, cellWidth, cellHeight))
         result = AddCells(BaseName(path), cellCount, handles);
     Line("LoadImageDivided %s %d %d %d %d %d %d", path, cellCount, across, down, cellWidth, cellHeight, result);
@@ -247,7 +241,7 @@ int RecordBackend::CreateImageDividedFromMemory(const void* bytes, int size, int
 {
     int result = -1;
     // Images from memory are the unscrambled files: they take the name of the file last asked for.
-    if (cellCount == across * down && cellCount > 0 && size > 0 &&
+    if (CellRequestValid(cellCount, across, down, cellWidth, cellHeight, handles) && bytes && size > 0 &&
         DecodesToSheet(bytes, static_cast<size_t>(size), across, down, cellWidth, cellHeight))
         result = AddCells(BaseName(lastImagePath), cellCount, handles);
     Line("CreateImageDividedFromMemory %d %d %d %d %d %d %d", size, cellCount, across, down, cellWidth, cellHeight,

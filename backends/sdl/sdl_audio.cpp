@@ -16,6 +16,7 @@
 #include "backends/sdl/music_synth.h"
 #include "backends/sdl/sdl_holders.h"
 #include "formats/wav_decode.h"
+#include "platform/arguments.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace Platform {
+
+static_assert(MIX_MAX_VOLUME == VolumeSteps, "the mixer's volume steps are the ones platform/arguments.h counts in");
 
 namespace {
 
@@ -263,7 +266,7 @@ void SdlAudio::SetSoundVolume(int volume, int handle)
 {
     if (handle < 0 || handle >= int(impl->sounds.size()))
         return;
-    impl->sounds[handle].volume = std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255;
+    impl->sounds[handle].volume = MixerVolume(volume);
 }
 
 void SdlAudio::StartSound(int handle, int playType, int fromStart)
@@ -368,7 +371,7 @@ void SdlAudio::Pause(bool pause)
 
 void SdlAudio::SetMusicVolume(int volume)
 {
-    impl->musicVolume = std::clamp(volume, 0, 255) * MIX_MAX_VOLUME / 255;
+    impl->musicVolume = MixerVolume(volume);
     impl->hookVolume.store(impl->musicVolume);
     if (impl->open)
         Mix_VolumeMusic(impl->musicVolume);

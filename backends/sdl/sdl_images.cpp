@@ -7,13 +7,15 @@
 #include "formats/bmp_decode.h"
 #include "platform/file_read.h"
 #include "formats/image_header.h"
+#include "platform/arguments.h"
 
 namespace Platform {
 
 namespace {
 constexpr double RadiansToDegrees = 180.0 / 3.14159265358979323846;
 
-std::uint8_t Clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+// A channel of 0 .. 255 as SDL keeps it.
+std::uint8_t Channel(int v) { return static_cast<std::uint8_t>(Clamp255(v)); }
 
 // A picture the game can use (a BMP with a sane header) decoded from bytes in memory by our own reader,
 // the one every backend uses, so a file loads or fails alike everywhere; null otherwise.
@@ -55,29 +57,28 @@ void SdlImages::Close()
 
 void SdlImages::SetBrightness(int r, int g, int b)
 {
-    state.brightR = Clamp255(r);
-    state.brightG = Clamp255(g);
-    state.brightB = Clamp255(b);
+    state.brightR = Channel(r);
+    state.brightG = Channel(g);
+    state.brightB = Channel(b);
 }
 
 void SdlImages::SetBlendMode(int mode, int parameter)
 {
     state.blendMode = mode == BlendAlpha || mode == BlendAdd ? mode : BlendNone;
-    state.blendParam = Clamp255(parameter);
+    state.blendParam = Channel(parameter);
 }
 
 void SdlImages::SetTransparentColor(int r, int g, int b)
 {
-    keyR = Clamp255(r);
-    keyG = Clamp255(g);
-    keyB = Clamp255(b);
+    keyR = Channel(r);
+    keyG = Channel(g);
+    keyB = Channel(b);
 }
 
 int SdlImages::Load(const void* bytes, std::size_t size, const char* what, int cellCount, int across, int down,
                     int cellWidth, int cellHeight, int* handles)
 {
-    if (!renderer || !handles || cellCount <= 0 || across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
-        static_cast<long long>(across) * down < cellCount)
+    if (!renderer || !CellRequestValid(cellCount, across, down, cellWidth, cellHeight, handles))
         return -1;
     const SurfacePtr loaded = DecodePicture(bytes, size);
     if (!loaded) {
@@ -85,8 +86,7 @@ int SdlImages::Load(const void* bytes, std::size_t size, const char* what, int c
         return -1;
     }
     const bool fits = loaded->w <= MaxImageSide && loaded->h <= MaxImageSide &&
-                      static_cast<long long>(across) * cellWidth <= loaded->w &&
-                      static_cast<long long>(down) * cellHeight <= loaded->h;
+                      CellsFit(across, down, cellWidth, cellHeight, loaded->w, loaded->h);
     const SurfacePtr pixels(fits ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
     if (!pixels) {
         SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Image %s is too small for %dx%d cells of %dx%d", what, across, down,

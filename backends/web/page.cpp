@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "backends/web/frame_pacing.h"
+
 EM_JS(char*, mimi_page_settings, (), {
     var text = Module["mimiSettings"] || "";
     var size = lengthBytesUTF8(text) + 1;
@@ -15,19 +17,37 @@ EM_JS(char*, mimi_page_settings, (), {
 EM_JS(int, mimi_paused, (), { return MimiWeb.paused() ? 1 : 0; });
 EM_JS(void, mimi_frame_time, (double t), { MimiWeb.setFrameTime(t); });
 EM_JS(void, mimi_ended, (int status), { MimiWeb.ended(status); });
+EM_JS(void, mimi_draw_on_screen, (int on), { MimiWeb.drawOnScreen(on); });
 
 namespace Platform {
 
 namespace {
 bool (*frameStep)() = nullptr;
 int (*frameFinish)() = nullptr;
+bool freeRunning = false;
+FramePacing pacing;
+
+// The steps this frame runs, each with the clock it reads; without pacing, one at the frame's time.
+bool RunSteps(double time)
+{
+    if (freeRunning) {
+        mimi_frame_time(time);
+        return frameStep();
+    }
+    const int steps = pacing.Frame(time);
+    for (int i = 0; i < steps; ++i) {
+        mimi_frame_time(pacing.StepClock(i));
+        if (!frameStep())
+            return false;
+    }
+    return true;
+}
 
 EM_BOOL OnAnimationFrame(double time, void*)
 {
     if (mimi_paused())
         return EM_TRUE;
-    mimi_frame_time(time);
-    const bool goOn = frameStep();
+    const bool goOn = RunSteps(time);
     mimi_frame_time(-1);
     if (goOn)
         return EM_TRUE;
@@ -44,10 +64,13 @@ std::string PageSettings()
     return settings;
 }
 
-void RunAnimationFrames(bool (*step)(), int (*finish)())
+void DrawOnScreen(bool on) { mimi_draw_on_screen(on ? 1 : 0); }
+
+void RunAnimationFrames(bool (*step)(), int (*finish)(), bool unpaced)
 {
     frameStep = step;
     frameFinish = finish;
+    freeRunning = unpaced;
     emscripten_request_animation_frame_loop(OnAnimationFrame, nullptr);
 }
 

@@ -11,7 +11,7 @@ var MimiWeb = (function () {
   var web = {};
 
   // ---- Screen --------------------------------------------------------------------------------
-  var screen = null, screenCtx = null, back = null, ctx = null, scratch = null, scratchCtx = null;
+  var screen = null, screenCtx = null, back = null, backCtx = null, ctx = null, scratch = null, scratchCtx = null;
   var width = 800, height = 600;
   var sheets = []; // {opaque: canvas, keyed: canvas}
   var brightR = 255, brightG = 255, brightB = 255, tint = null, shade = null;
@@ -53,7 +53,8 @@ var MimiWeb = (function () {
     screen.height = h;
     screenCtx = context(screen, true);
     back = canvasOf(w, h);
-    ctx = context(back, true);
+    backCtx = context(back, true);
+    ctx = backCtx;
     scratch = canvasOf(64, 64);
     scratchCtx = context(scratch);
     applyBlend();
@@ -91,9 +92,20 @@ var MimiWeb = (function () {
     applyBlend();
   };
 
+  // Where every drawn frame is presented (no half drawing), the game draws straight onto the visible
+  // canvas: a copy of the whole back buffer a frame is the largest single cost of a frame in some
+  // engines (6 ms in WebKitGTK, as much as the rest of a quiet frame).
+  var direct = false;
+  web.drawOnScreen = function (on) {
+    direct = !!on;
+    ctx = direct ? screenCtx : backCtx;
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    applyBlend();
+  };
+
   var framesShown = 0, firstFrameMs = -1;
   web.present = function () {
-    screenCtx.drawImage(back, 0, 0);
+    if (!direct) screenCtx.drawImage(back, 0, 0);
     if (++framesShown === 1) firstFrameMs = performance.now();
     if (page.presented) page.presented();
   };
@@ -106,10 +118,23 @@ var MimiWeb = (function () {
       return c;
     }
     var opaque = make(opaquePtr, hasAlpha);
-    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
-                 opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr});
+    var sheet = {opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
+                 opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr};
+    sheets.push(sheet);
+    toBitmaps(sheet);
     return sheets.length - 1;
   };
+  // A canvas drawn from is snapshot at every draw in some engines (a tenth of a millisecond a picture in
+  // Chromium's software drawing, ten times an image bitmap's): each sheet is drawn from an image bitmap
+  // of itself as soon as the browser has made it, from the canvas until then.
+  function toBitmaps(sheet) {
+    if (typeof createImageBitmap !== 'function') return;
+    var canvases = [sheet.opaque, sheet.keyed];
+    Promise.all(canvases.map(function (c) { return createImageBitmap(c); })).then(function (bitmaps) {
+      sheet.opaque = bitmaps[0];
+      sheet.keyed = canvases[1] === canvases[0] ? bitmaps[0] : bitmaps[1];
+    }, function () {});
+  }
 
   // The cell as the brightness makes it: colours multiplied, transparency kept.
   function source(sheet, keyed, sx, sy, sw, sh) {
@@ -252,9 +277,11 @@ var MimiWeb = (function () {
     web.pause(hidden || blurred || held);
     if (page.paused) page.paused(hidden || blurred);
   }
-  // The page may hold the game before its first frame (a recording to watch waits for a key).
+  // The frame also waits while the file it would open, or the piece of music the game has just asked
+  // for, is still on its way (the page fetches them in the background); the page may hold the game
+  // before its first frame (a recording to watch waits for a key).
   web.paused = function () {
-    return hidden || blurred || held || !!(page.holding && page.holding());
+    return hidden || blurred || held || !!(page.holding && page.holding()) || waitingForMusic();
   };
   web.hold = function (on) {
     held = !!on;
@@ -265,10 +292,11 @@ var MimiWeb = (function () {
     if (page.ended) page.ended(status);
   };
 
-  // The page's listeners while the game runs: keys, focus and visibility, and a click that unlocks sound.
+  // The page's listeners while the game runs: keys, focus and visibility, and a click or a touch that
+  // unlocks sound (iOS unlocks it on touchend).
   var listeners = [
     [window, 'keydown', onKey], [window, 'keyup', onKey], [window, 'blur', onFocus], [window, 'focus', onFocus],
-    [document, 'visibilitychange', onFocus], [window, 'pointerdown', unlockAudio],
+    [document, 'visibilitychange', onFocus], [window, 'pointerdown', unlockAudio], [window, 'touchend', unlockAudio],
   ];
   function inputStart() {
     listeners.forEach(function (l) { l[0].addEventListener(l[1], l[2]); });
@@ -311,10 +339,10 @@ var MimiWeb = (function () {
   var audio = null, effectsOut = null, musicOut = null, musicMeter = null, unlocked = false, paused = false;
   var sounds = []; // {buffer, gain, voices: [source or null], next}
   var effectsStarted = 0;
-  var musics = []; // {name, bytes (until decoded), buffer, loopStart, loopEnd (seconds)}
+  var musics = []; // {name, buffer (decoded, or null), decoding, lastUse, loopStart, loopEnd (seconds)}
   var wantedMusic = -1, wantedLoop = true, musicVoice = null, musicGain = 1;
-  var musicInfo = {}; // name -> {url, rate, loopStart, loopEnd (frames)}, from the page at start
-
+  var musicInfo = {}; // name -> {rate, ...}, from the page at start
+  var musicClock = 0;
   function audioStart() {
     musicInfo = Module['mimiMusic'] || {};
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -327,6 +355,19 @@ var MimiWeb = (function () {
     } catch (e) {
       audio = new Context();
     }
+    // The phone's silent switch is for ringtones, not for a game the player started.
+    if (navigator.audioSession) {
+      try {
+        navigator.audioSession.type = 'playback';
+      } catch (e) {}
+    }
+    // A call or the app switcher suspends sound behind the page's back: it comes back with the game,
+    // at once where the browser allows it, else at the next input.
+    audio.onstatechange = function () {
+      if (!audio || audio.state === 'running' || audio.state === 'closed' || suspendedByPause) return;
+      unlocked = false;
+      if (!paused) unlockAudio();
+    };
     effectsOut = audio.createGain();
     effectsOut.connect(audio.destination);
     musicOut = audio.createGain();
@@ -378,7 +419,12 @@ var MimiWeb = (function () {
       audio.suspend().catch(function () {});
     } else if (!pause && suspendedByPause) {
       suspendedByPause = false;
-      audio.resume().catch(function () {});
+      audio.resume().then(function () {
+        if (audio && audio.state !== 'running') unlocked = false; // the next input tries again
+      }, function () {});
+    } else if (!pause && unlocked && audio.state !== 'running') {
+      unlocked = false;
+      unlockAudio();
     }
   };
 
@@ -435,53 +481,92 @@ var MimiWeb = (function () {
     }
   };
 
-  // Each piece is fetched and decoded as soon as the game has loaded it, one after the other in the
-  // order the game loaded them (the title's first), while the logo and the title stand still: decoding
-  // takes a second or more of the machine's time and would make a game stutter. Decoded, the three take
-  // about 110 MB.
-  var decodeQueue = [], decodingNow = false;
+  // The page fetches each piece in the background, the title's first. A piece is decoded when the game
+  // wants it, or ahead of time while fewer than two are decoded (the title's, then the first game's);
+  // a decoded piece takes 30-40 MB, so at most two are kept: the one wanted and the one used last
+  // before it. A game that asks for a piece still on its way waits for it, frame held.
+  var MaxDecoded = 2;
   web.addMusic = function (name) {
-    var music = {name: name, bytes: null, buffer: null, loopStart: 0, loopEnd: 0};
-    var info = musicInfo[name];
+    var music = {name: name, buffer: null, decoding: false, lastUse: 0, loopStart: 0, loopEnd: 0};
+    var info = page.music ? page.music(name) : null;
     musics.push(music);
     if (info && audio) {
       music.loopStart = info.loopStart / info.rate;
       music.loopEnd = info.loopEnd / info.rate;
-      decodeQueue.push(music);
-      fetch(info.url)
-        .then(function (r) {
-          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
-          return r.arrayBuffer();
-        })
-        .then(function (bytes) {
-          music.bytes = bytes;
-          decodeNext();
-        })
-        .catch(function (e) {
-          decodeQueue = decodeQueue.filter(function (m) { return m !== music; });
-          console.warn('Music ' + name + ' cannot play: ' + e);
-          decodeNext();
-        });
+      decodeAhead();
     } else if (audio) {
       console.warn('Music ' + name + ' was not rendered for the page: it stays silent.');
     }
     return musics.length - 1;
   };
 
-  function decodeNext() {
-    if (decodingNow || !audio || decodeQueue.length === 0 || !decodeQueue[0].bytes) return;
-    var music = decodeQueue.shift();
-    decodingNow = true;
-    audio.decodeAudioData(music.bytes).then(function (buffer) {
-      music.buffer = buffer;
-      music.bytes = null;
-      if (musics[wantedMusic] === music && !musicVoice) startWantedMusic();
-    }, function (e) {
-      console.warn('Music ' + music.name + ' cannot be decoded: ' + e);
-    }).then(function () {
-      decodingNow = false;
-      decodeNext();
+  function pieceOf(music) {
+    return page.music ? page.music(music.name) : null;
+  }
+  function waitingForMusic() {
+    if (wantedMusic < 0 || !audio) return false;
+    var piece = pieceOf(musics[wantedMusic]);
+    return !!piece && !piece.bytes;
+  }
+  web.musicArrived = function (name) {
+    musics.forEach(function (m) {
+      if (m.name !== name) return;
+      var info = pieceOf(m);
+      m.loopStart = info.loopStart / info.rate;
+      m.loopEnd = info.loopEnd / info.rate;
     });
+    if (wantedMusic >= 0 && musics[wantedMusic].name === name) decode(musics[wantedMusic]);
+    decodeAhead();
+  };
+
+  function decodedCount() {
+    return musics.filter(function (m) { return m.buffer || m.decoding; }).length;
+  }
+  // Makes room for one more by dropping the piece used longest ago (never the one wanted).
+  function makeRoom() {
+    while (decodedCount() >= MaxDecoded) {
+      var oldest = null;
+      musics.forEach(function (m, i) {
+        if (m.buffer && i !== wantedMusic && (!oldest || m.lastUse < oldest.lastUse)) oldest = m;
+      });
+      if (!oldest) return false;
+      oldest.buffer = null;
+    }
+    return true;
+  }
+  function decode(music) {
+    var piece = pieceOf(music);
+    if (!audio || music.buffer || music.decoding || !piece || !piece.bytes || !makeRoom()) return;
+    music.decoding = true;
+    // decodeAudioData takes the bytes away: it gets a copy, the page keeps them for a later decode.
+    audio.decodeAudioData(piece.bytes.slice(0)).then(function (buffer) {
+      music.decoding = false;
+      if (!audio) return;
+      music.buffer = buffer;
+      if (musics[wantedMusic] === music && !musicVoice) startWantedMusic();
+      decodeAhead();
+    }, function (e) {
+      music.decoding = false;
+      console.warn('Music ' + music.name + ' cannot be decoded: ' + e);
+      // Another encoding, fetched anew; its pieces are decoded as they come.
+      if (page.musicUndecodable) page.musicUndecodable(music.name, piece.url);
+    });
+  }
+  // Decodes the next piece in the page's order while there is room and nothing else is decoding.
+  function decodeAhead() {
+    if (!audio || musics.some(function (m) { return m.decoding; }) || decodedCount() >= MaxDecoded) return;
+    var wanted = wantedMusic >= 0 ? musics[wantedMusic] : null;
+    if (wanted && !wanted.buffer) {
+      decode(wanted);
+      return;
+    }
+    for (var i = 0; i < musics.length; ++i) {
+      var piece = pieceOf(musics[i]);
+      if (!musics[i].buffer && piece && piece.bytes) {
+        decode(musics[i]);
+        return;
+      }
+    }
   }
 
   function stopMusicVoice() {
@@ -495,7 +580,12 @@ var MimiWeb = (function () {
     stopMusicVoice();
     if (wantedMusic < 0) return;
     var music = musics[wantedMusic];
-    if (!music.buffer || !running()) return; // starts when decoded, or when sound is unlocked
+    music.lastUse = ++musicClock;
+    if (!music.buffer) {
+      decode(music); // starts when decoded
+      return;
+    }
+    if (!running()) return; // starts when sound is unlocked
     var voice = audio.createBufferSource();
     voice.buffer = music.buffer;
     if (wantedLoop) {
@@ -533,6 +623,7 @@ var MimiWeb = (function () {
       context: audio ? audio.state : 'none',
       music: musicVoice && wantedMusic >= 0 ? musics[wantedMusic].name : null,
       musicLevel: musicLevel(),
+      decoded: musics.filter(function (m) { return m.buffer; }).map(function (m) { return m.name; }),
     };
   };
 

@@ -13,14 +13,21 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/mimi-trace-node CONTENT
 add_executable(mimi-web app/web/main.cpp app/web/page_settings.cpp app/game_recorder.cpp)
 target_link_libraries(mimi-web PRIVATE mimi_core mimi_web)
 set(MIMI_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-set_target_properties(mimi-web PROPERTIES OUTPUT_NAME mimi RUNTIME_OUTPUT_DIRECTORY ${MIMI_SITE_DIR}
+set(MIMI_PROGRAM_DIR ${CMAKE_BINARY_DIR}/program) # the site takes them gzipped
+set_target_properties(mimi-web PROPERTIES OUTPUT_NAME mimi RUNTIME_OUTPUT_DIRECTORY ${MIMI_PROGRAM_DIR}
                       LINK_DEPENDS ${MIMI_WEB_RUNTIME})
 target_link_options(mimi-web PRIVATE ${MIMI_WEB_LINK_OPTIONS})
+# The order the loading screen opens the game's files in, from the game's own tables, under Node.
+add_executable(mimi-load-order tools/web/load_order.cpp)
+target_link_libraries(mimi-load-order PRIVATE mimi_core)
+target_link_options(mimi-load-order PRIVATE -sENVIRONMENT=node)
 file(GLOB MIMI_SITE_PAGES CONFIGURE_DEPENDS backends/web/site/*)
 add_custom_target(site ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DNATIVE_BUILD=${MIMI_NATIVE_BUILD}
-          -DSITE_DIR=${MIMI_SITE_DIR} -P ${CMAKE_SOURCE_DIR}/backends/web/make_site.cmake
-  DEPENDS mimi-web ${MIMI_SITE_PAGES} backends/web/make_site.cmake
+          -DPROGRAM_DIR=${MIMI_PROGRAM_DIR} -DSITE_DIR=${MIMI_SITE_DIR}
+          -DLOAD_ORDER=$<TARGET_FILE:mimi-load-order> -P ${CMAKE_SOURCE_DIR}/backends/web/make_site.cmake
+  DEPENDS mimi-web mimi-load-order ${MIMI_SITE_PAGES} backends/web/make_site.cmake tools/web/make_icons.js
+          packaging/mimi.svg
   COMMENT "Assembling the site in ${MIMI_SITE_DIR}")
 
 include(GNUInstallDirs)

@@ -13,6 +13,7 @@
 #include "platform/random_draw.h"
 #include "formats/text_grid.h"
 #include "formats/wav_decode.h"
+#include "platform/arguments.h"
 
 // The runtime's side of each call (backends/web/runtime.js, in the same module scope).
 EM_JS(void, mimi_set_title, (const char* utf8), { MimiWeb.setTitle(UTF8ToString(utf8)); });
@@ -39,7 +40,6 @@ EM_JS(void, mimi_text_picture, (int slot, const void* rgba, int width, int heigh
       { MimiWeb.textPicture(slot, rgba, width, height); });
 EM_JS(void, mimi_draw_text, (int slot, int x, int y, int width, int height),
       { MimiWeb.drawText(slot, x, y, width, height); });
-EM_JS(void, mimi_warn, (const char* text), { console.warn(UTF8ToString(text)); });
 
 EM_JS(int, mimi_add_sound, (const float* planar, int channels, int frames, int rate, int buffers),
       { return MimiWeb.addSound(planar, channels, frames, rate, buffers); });
@@ -58,18 +58,8 @@ namespace {
 constexpr const char* GlyphIndexFile = "/web/glyphs.txt";
 constexpr const char* GlyphSheetFile = "/web/glyphs.bmp";
 
-int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
 // The volume steps of the desktop mixer (0..128).
-double MixerGain(int volume) { return (Clamp255(volume) * 128 / 255) / 128.0; }
-
-std::string BaseName(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = base.find_last_of('.');
-    return dot == std::string::npos ? base : base.substr(0, dot);
-}
+double MixerGain(int volume) { return MixerVolume(volume) / static_cast<double>(VolumeSteps); }
 
 } // namespace
 
@@ -94,13 +84,14 @@ int WebBackend::InitPlatform()
     if (mimi_start(screenWidth, screenHeight, windowed ? 0 : 1) != 0)
         return -1;
     input.Start();
-    // Without the glyphs the game still runs, only its text is missing (as on a desktop without the font).
-    LoadGlyphs();
+    // Every screen of the game tells the player something: without its texts it does not start.
+    if (!LoadGlyphs())
+        return -1;
     started = true;
     return 0;
 }
 
-void WebBackend::LoadGlyphs()
+bool WebBackend::LoadGlyphs()
 {
     std::vector<unsigned char> index, sheet;
     DecodedPicture picture;
@@ -115,7 +106,11 @@ void WebBackend::LoadGlyphs()
                                  levels.data(), picture.width, picture.height, error);
     }
     if (!haveGlyphs)
-        mimi_warn(("No glyph sheet (" + error + "): the game's texts are not shown.").c_str());
+        mimi_show_error(("mimi: cannot load the glyph sheet web/glyphs.bmp with web/glyphs.txt (" + error +
+                         "): the game cannot show its texts")
+                            .c_str(),
+                        "Init Error");
+    return haveGlyphs;
 }
 
 void WebBackend::EndPlatform()
@@ -312,13 +307,11 @@ int WebBackend::CreateImageDividedFromMemory(const void* bytes, int size, int ce
 int WebBackend::LoadSheet(const unsigned char* bytes, std::size_t size, int cellCount, int across, int down,
                           int cellWidth, int cellHeight, int* handles)
 {
-    if (!started || !handles || cellCount <= 0 || across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0 ||
-        static_cast<long long>(across) * down < cellCount)
+    if (!started || !CellRequestValid(cellCount, across, down, cellWidth, cellHeight, handles))
         return -1;
     DecodedPicture picture;
     if (!ImageHeaderSane(bytes, size) || !DecodeBmp(bytes, size, picture) ||
-        static_cast<long long>(across) * cellWidth > picture.width ||
-        static_cast<long long>(down) * cellHeight > picture.height)
+        !CellsFit(across, down, cellWidth, cellHeight, picture.width, picture.height))
         return -1;
     // Canvas pixels are R, G, B, A in memory; the keyed copy has the transparent colour cut out.
     const std::size_t count = picture.pixels.size();

@@ -82,7 +82,7 @@ private:
     void DrawCell(const Cell& cell, int transparent, double x, double y, double w, double h, double angle,
                   double pivotX, double pivotY, int mirror);
     Color Modulated(Color colour) const;
-    void LoadGlyphs();
+    bool LoadGlyphs();
     int TextPicture(const char* text, Color rgb, int& width, int& height);
 
     std::mt19937 random;

@@ -1,7 +1,11 @@
 // The web build's budgets, measured in headless Chromium on 127.0.0.1 (not a test: it prints figures).
 //   node web_bench.js WEB_BUILD NATIVE_BUILD [CHROMIUM]    (puppeteer-core through NODE_PATH)
-// - page transfer: every byte a plain static server sends for a fresh load of the site;
-// - first picture: milliseconds from navigation to the first frame on the canvas;
+// - site: every file of the site (both music encodings), and what a first visit fetches;
+// - first picture: milliseconds from navigation to the first frame on the canvas: a first visit on
+//   localhost, a repeat visit (from the service worker's cache), a first visit on "slow 4G";
+// - memory: the page's renderer process (its proportional set size) in a game, with the title's and the
+//   game's music decoded;
+// - Lighthouse's mobile scores, where the lighthouse package is found through NODE_PATH;
 // - crowded frame: the crowded game frame (bench/crowded_game.h) through the web backend, against the
 //   very canvas calls it made, recorded once and replayed as plain JavaScript on the same canvas;
 // - logic: the game's own work in that frame, WebAssembly under Node against the native build.
@@ -24,20 +28,122 @@ async function until(page, test, what) {
 const Flags = ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--no-first-run'];
 
-async function pageLoads(browser, server) {
-  const bytes = [], first = [];
-  for (let run = 0; run < 3; ++run) {
+function folderBytes(folder) {
+  let total = 0;
+  for (const entry of fs.readdirSync(folder, {withFileTypes: true})) {
+    const file = path.join(folder, entry.name);
+    total += entry.isDirectory() ? folderBytes(file) : fs.statSync(file).size;
+  }
+  return total;
+}
+
+const SlowFourG = {offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8};
+const gameRuns = () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 60;
+
+// First visits in fresh profiles (localhost three times, slow 4G once), then repeat visits of the last
+// profile, served by its worker.
+async function pageLoads(server) {
+  const bytes = [], first = [], repeat = [];
+  let slow = -1, browser = null;
+  for (let run = 0; run < 4; ++run) {
+    browser = await puppeteer.launch({executablePath: chromium, headless: true, args: Flags,
+                                      userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-bench-'))});
     const page = await browser.newPage();
-    await page.setCacheEnabled(false);
+    if (run === 3) {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', SlowFourG);
+    }
     const before = server.bytes;
     await page.goto(server.url + 'site/');
-    await until(page, () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 60, 'the game');
-    await sleep(1500); // the music arrives in the background
-    bytes.push(server.bytes - before);
-    first.push(await page.evaluate(() => Module.mimiWeb.stats().firstFrameMs));
-    await page.close();
+    await until(page, gameRuns, 'the game');
+    const ms = await page.evaluate(() => Module.mimiWeb.stats().firstFrameMs);
+    if (run === 3) {
+      slow = ms;
+    } else {
+      first.push(ms);
+      // Every file in, the worker installed: what a first visit costs.
+      await until(page, async () => !!navigator.serviceWorker.controller, 'the service worker');
+      bytes.push(server.bytes - before);
+      for (let again = 0; again < 3; ++again) {
+        await page.reload();
+        await until(page, gameRuns, 'the game again');
+        repeat.push(await page.evaluate(() => Module.mimiWeb.stats().firstFrameMs));
+      }
+    }
+    await browser.close();
   }
-  return {bytes: Math.max(...bytes), firstMs: median(first), firstAll: first};
+  return {bytes: Math.max(...bytes), firstMs: median(first), firstAll: first, repeatMs: median(repeat),
+          repeatAll: repeat, slowMs: slow};
+}
+
+// Proportional set size of Chromium's renderer processes, from /proc.
+function rendererMemory(browser) {
+  const root = browser.process().pid;
+  const children = pid => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+    } catch (e) {
+      return [];
+    }
+  };
+  let total = 0;
+  const walk = pid => {
+    let command = '';
+    try {
+      command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    } catch (e) {}
+    if (command.includes('--type=renderer')) {
+      const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (m) total += Number(m[1]) * 1024;
+    }
+    children(pid).forEach(walk);
+  };
+  walk(root);
+  return total;
+}
+
+// The title, then Toki's game, then back to the title and Sylphie's: music decoded for each.
+async function memoryInGame(server) {
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: Flags,
+                                          userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-bench-'))});
+  const page = await browser.newPage();
+  await page.goto(server.url + 'site/');
+  await until(page, gameRuns, 'the game');
+  const key = async code => {
+    await page.keyboard.down(code);
+    await sleep(100);
+    await page.keyboard.up(code);
+    await sleep(400);
+  };
+  await key('KeyZ');
+  await until(page, () => Module.mimiWeb.stats().music === 'morobito_l', 'the title music');
+  await key('KeyZ');
+  await until(page, () => Module.mimiWeb.stats().music === 'jinglebells_l', 'Toki\'s music');
+  await sleep(2000);
+  const inGame = {bytes: rendererMemory(browser), decoded: (await page.evaluate(() => Module.mimiWeb.stats())).decoded};
+  await browser.close();
+  return inGame;
+}
+
+async function lighthouseScores(server) {
+  let lighthouse = null;
+  try {
+    lighthouse = require('lighthouse').default || require('lighthouse');
+  } catch (e) {
+    return null;
+  }
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: Flags.concat(
+    ['--remote-debugging-port=0']), userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-bench-'))});
+  const port = Number(new URL(browser.wsEndpoint()).port);
+  const result = await lighthouse(server.url + 'site/', {port: port, output: 'json', logLevel: 'error',
+    onlyCategories: ['performance', 'accessibility', 'best-practices']});
+  await browser.close();
+  const lhr = result.lhr, audit = name => lhr.audits[name] ? lhr.audits[name].numericValue : undefined;
+  return {performance: lhr.categories.performance.score * 100, accessibility: lhr.categories.accessibility.score * 100,
+          bestPractices: lhr.categories['best-practices'].score * 100, tbt: audit('total-blocking-time'),
+          fcp: audit('first-contentful-paint'), lcp: audit('largest-contentful-paint'), si: audit('speed-index'),
+          tti: audit('interactive')};
 }
 
 async function crowdedFrame(browser, server) {
@@ -89,10 +195,27 @@ function logic() {
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: Flags,
                                           userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-bench-'))});
   try {
-    const load = await pageLoads(browser, server);
-    console.log(`page transfer: ${(load.bytes / 1e6).toFixed(2)} MB (budget 8 MB)`);
-    console.log(`first picture: ${load.firstMs.toFixed(0)} ms after navigation (budget 2000 ms; runs ${
+    const site = folderBytes(path.join(webBuild, 'site'));
+    console.log(`site: ${(site / 1e6).toFixed(2)} MB with both music encodings (budget 5 MB)`);
+    const load = await pageLoads(server);
+    console.log(`first visit transfer: ${(load.bytes / 1e6).toFixed(2)} MB (the page's downloads and the worker's)`);
+    console.log(`first picture, first visit on localhost: ${load.firstMs.toFixed(0)} ms (budget 1000 ms; runs ${
       load.firstAll.map(t => t.toFixed(0)).join(', ')})`);
+    console.log(`first picture, repeat visit from the cache: ${load.repeatMs.toFixed(0)} ms (budget 500 ms; runs ${
+      load.repeatAll.map(t => t.toFixed(0)).join(', ')})`);
+    console.log(`first picture, first visit on slow 4G: ${load.slowMs.toFixed(0)} ms (budget 3000 ms)`);
+    const memory = await memoryInGame(server);
+    console.log(`memory in a game: ${(memory.bytes / 1e6).toFixed(0)} MB, the renderer's proportional set size ` +
+                `(music decoded: ${memory.decoded.join(', ')})`);
+    const scores = await lighthouseScores(server);
+    const n = v => (typeof v === 'number' ? v.toFixed(0) : 'not measured');
+    if (scores)
+      console.log(`Lighthouse (mobile): performance ${n(scores.performance)}, accessibility ${
+        n(scores.accessibility)}, best practices ${n(scores.bestPractices)}; total blocking time ${
+        n(scores.tbt)} ms, first contentful paint ${n(scores.fcp)} ms, largest ${n(scores.lcp)} ms, speed index ${
+        n(scores.si)} ms, interactive ${n(scores.tti)} ms`);
+    else
+      console.log('Lighthouse: not found through NODE_PATH (npm install lighthouse@12 to measure it)');
     const frame = await crowdedFrame(browser, server);
     console.log(`crowded frame (${frame.live} live objects, ${frame.calls} canvas calls): ${
       frame.wholeMs.toFixed(2)} ms through the web backend, ${frame.floorMs.toFixed(2)} ms replayed as plain ` +

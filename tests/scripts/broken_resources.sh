@@ -40,8 +40,8 @@ hang_seconds=60
 # Address space as a backstop, so a fault cannot take the machine's memory before the check sees it.
 # The sanitizers reserve terabytes of address space up front, so there the bound is ASan's own limit.
 if [ $sanitized = 1 ]; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:abort_on_error=1:max_allocation_size_mb=256:allocator_may_return_null=1:verify_asan_link_order=0"
-  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
+  mimi_sanitizer_env
+  export ASAN_OPTIONS="$ASAN_OPTIONS:max_allocation_size_mb=256:allocator_may_return_null=1"
   trace_memory_limit=unlimited
   game_memory_limit=unlimited
 else

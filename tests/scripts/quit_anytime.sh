@@ -25,7 +25,7 @@ max_wall_ms=5000
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 game=$(mimi_game_dir "$build")
 work=$(mimi_temp_dir quit)
-[ $sanitized = 1 ] && mimi_sanitizer_env "$(mimi_temp_dir sanitizer)"
+[ $sanitized = 1 ] && mimi_sanitizer_env
 
 run_case() { # HOW FRAME
   local dir="$work/$1-$2"

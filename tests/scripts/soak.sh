@@ -21,7 +21,7 @@ work=$(mimi_temp_dir soak)
 sanitized=0
 if mimi_is_sanitized "$build"; then
   sanitized=1
-  mimi_sanitizer_env "$work"
+  mimi_sanitizer_env
 fi
 no_reports() { # STDERR_FILE WHAT
   if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer' "$1"; then

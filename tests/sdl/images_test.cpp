@@ -94,6 +94,7 @@ TEST_F(Images, BadFilesAndRequestsAreRefused)
         {"cells wider than the sheet", small, 2, 2, 1, 8, 8},
         {"cells taller than the sheet", small, 1, 1, 1, 8, 9},
         {"more cells than the grid holds", small, 5, 2, 2, 4, 4},
+        {"fewer cells than the grid holds", small, 3, 2, 2, 4, 4},
         {"no cells", small, 0, 1, 1, 8, 8},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-// The web build reads ini text with its own reader; each of these files must give exactly the calls
-// inih gives on the desktop, so a setting means the same in both.
+// Our ini reader against inih, the oracle: each of these files must give exactly the calls inih gives,
+// so a setting means what it meant when the desktop read Mimi.ini with inih.
 #include <gtest/gtest.h>
 
 #include <ini.h>

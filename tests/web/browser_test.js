@@ -293,7 +293,7 @@ async function settingsRun(browser, site) {
   await page.close();
 }
 
-// A picture the server does not have: the page says what the desktop says on its standard error.
+// A picture the server does not have: the page names the download that failed.
 async function missingRun(browser, siteDirectory) {
   const site = await serveSite(siteDirectory, {missing: ['Resource/image/logo.bmp.gz']});
   const page = await openPage(browser, site.url, []);
@@ -302,8 +302,7 @@ async function missingRun(browser, siteDirectory) {
     return !box.hidden && document.getElementById('failure-text').textContent !== '';
   }, 'a missing picture stops the game with a message in the page');
   const text = await page.$eval('#failure-text', e => e.textContent);
-  check(text.includes('cannot load the picture "logo" from Resource/image/logo.bmp or Resource/image/logo.img'),
-        'the message is the desktop\'s', text);
+  check(text.includes('Resource/image/logo.bmp.gz'), 'the message names the file', text);
   await page.close();
   site.close();
 }

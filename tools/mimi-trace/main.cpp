@@ -13,7 +13,7 @@
 
 #include "framework/application.h"
 #include "framework/config.h"
-#include "framework/main_loop.h"
+#include "framework/program_run.h"
 #include "replay/input_script.h"
 #include "backends/record/record_backend.h"
 #include "scene/loading.h"
@@ -76,14 +76,11 @@ int main(int argc, char** argv)
 
     Platform::InputScript script;
     std::string error;
-    if (inputPath && !Platform::LoadInputScript(inputPath, script, error, Framework::IniValues::Keys))
+    if (inputPath && !Framework::LoadReplay("mimi-trace", inputPath, false, script, error))
         return UsageError(error);
     // What a recording brings, where the command line is silent.
     Framework::IniValues recordedSettings;
     if (script.recording) {
-        if (script.gameVersion != Framework::GameVersion)
-            std::fprintf(stderr, "mimi-trace: %s was recorded by mimi %s; this is mimi %s, whose game may differ\n",
-                         inputPath, script.gameVersion.c_str(), Framework::GameVersion);
         if (seed < 0)
             seed = script.seed;
         if (!iniPath) {
@@ -102,10 +99,8 @@ int main(int argc, char** argv)
     }
     if (seed < 0)
         seed = 1;
-    std::FILE* events = nullptr;
-    if (eventsPath && !(events = std::fopen(eventsPath, "w")))
-        return UsageError("cannot write " + std::string(eventsPath) + ": " + std::strerror(errno));
-    Framework::app->eventLog = events;
+    if (!Framework::OpenEventLog(eventsPath, error))
+        return UsageError(error);
 
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
@@ -119,20 +114,5 @@ int main(int argc, char** argv)
     // --frames 0: the window is closed before the first frame, so only start-up and shut-down run.
     if (frames == 0)
         Framework::app->running = false;
-    int status = -1;
-    if (Framework::StartUp(Scene::FirstScene) == 0) {
-        Platform::RecordingWriter recording;
-        if (recordPath && recording.Start(recordPath, Framework::GameVersion, static_cast<std::uint32_t>(seed),
-                                          Framework::IniValues::Keys, Framework::EffectiveSettings(*Framework::app)))
-            Framework::app->tape.Record(&recording);
-        while (Framework::FrameStep()) {}
-        recording.Finish();
-        Framework::app->tape.Record(nullptr);
-        status = Framework::ShutDown();
-    }
-    std::fflush(stdout);
-    if (events)
-        std::fclose(events);
-    Framework::app->eventLog = nullptr;
-    return status;
+    return Framework::RunProgram(Scene::FirstScene, static_cast<std::uint32_t>(seed), recordPath);
 }

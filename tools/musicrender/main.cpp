@@ -1,9 +1,16 @@
 // musicrender: renders each piece of the game's music as the desktop plays it (the game's own MIDI
 // sequencer on FluidSynth, the same SoundFont, settings and gain), finds where it loops seamlessly,
-// and encodes it with opusenc for the browser.
-// Usage: musicrender OUT_DIR CHECK_DIR OPUSENC BITRATE_KBPS SOUND_DIR
-// Writes OUT_DIR/NAME.opus for each SOUND_DIR/NAME.mid and OUT_DIR/music.json (loop points in frames
-// at 48 kHz); CHECK_DIR/NAME.seam.wav holds the desktop's own sound around the loop end, for the checks.
+// and encodes it with opusenc for the browser; with FFMPEG, also as AAC in MP4 for browsers that do not
+// decode Ogg Opus.
+// Usage: musicrender OUT_DIR CHECK_DIR OPUSENC BITRATE_KBPS SOUND_DIR [FFMPEG AAC_BITRATE_KBPS]
+// Writes OUT_DIR/NAME.opus (and NAME.m4a) for each SOUND_DIR/NAME.mid and OUT_DIR/music.json (loop
+// points in frames at 48 kHz); CHECK_DIR/NAME.seam.wav holds the desktop's own sound around the loop
+// end, for the checks.
+//
+// The MP4 file carries the AAC encoder's start-up delay in its edit list, and decoders that honour it
+// (Chromium and Safari do) give the frames of the input from the first on: the loop points are the same
+// as the Opus file's. (Its decoded end may fall a few frames short of the input's, well past the loop
+// end: music.json gives no length for it.)
 #include "loop_points.h"
 #include "playback.h"
 
@@ -101,12 +108,14 @@ double Since(std::chrono::steady_clock::time_point start)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: musicrender OUT_DIR CHECK_DIR OPUSENC BITRATE_KBPS SOUND_DIR\n");
+    if (argc != 6 && argc != 8) {
+        std::fprintf(stderr,
+                     "usage: musicrender OUT_DIR CHECK_DIR OPUSENC BITRATE_KBPS SOUND_DIR [FFMPEG AAC_BITRATE_KBPS]\n");
         return 2;
     }
     const fs::path outDir = argv[1], checkDir = argv[2];
     const std::string opusenc = argv[3], bitrate = argv[4];
+    const std::string ffmpeg = argc == 8 ? argv[6] : "", aacBitrate = argc == 8 ? std::string(argv[7]) + "k" : "";
     std::error_code ec;
     fs::create_directories(outDir, ec);
     fs::create_directories(checkDir, ec);
@@ -172,17 +181,30 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "musicrender: encoding %s with %s failed\n", name.c_str(), opusenc.c_str());
             return 1;
         }
+        const fs::path aac = outDir / (name + ".m4a");
+        if (!ffmpeg.empty() &&
+            !Run({ffmpeg,      "-v",        "error",      "-nostdin",      "-y", "-i",      wav.string(), "-c:a",
+                  "aac",       "-b:a",      aacBitrate,   "-map_metadata", "-1", "-fflags", "+bitexact",  "-flags:a",
+                  "+bitexact", "-movflags", "+faststart", aac.string()})) {
+            std::fprintf(stderr, "musicrender: encoding %s with %s failed\n", name.c_str(), ffmpeg.c_str());
+            return 1;
+        }
         fs::remove(wav, ec);
         const double encodeSeconds = Since(encodeStart);
         std::printf("musicrender: %s: %.2f s a pass, ring-out %.2f s, loop %zu..%zu of %zu frames, %ju bytes; "
                     "render %.1f s, encode %.1f s\n",
                     name.c_str(), double(period) / SampleRate, double(ringOut) / SampleRate, loopStart, loopEnd, frames,
                     std::uintmax_t(fs::file_size(opus, ec)), renderSeconds, encodeSeconds);
-        char entry[256];
+        char entry[512];
+        char fallback[192] = "";
+        if (!ffmpeg.empty())
+            std::snprintf(fallback, sizeof fallback,
+                          ", \"fallback\": {\"url\": \"music/%s.m4a\", \"loopStart\": %zu, \"loopEnd\": %zu}",
+                          name.c_str(), loopStart, loopEnd);
         std::snprintf(entry, sizeof entry,
                       "  \"%s\": {\"url\": \"music/%s.opus\", \"rate\": %d, \"loopStart\": %zu, \"loopEnd\": %zu, "
-                      "\"frames\": %zu}%s\n",
-                      name.c_str(), name.c_str(), SampleRate, loopStart, loopEnd, frames,
+                      "\"frames\": %zu%s}%s\n",
+                      name.c_str(), name.c_str(), SampleRate, loopStart, loopEnd, frames, fallback,
                       midi == pieces.back() ? "" : ",");
         json += entry;
     }

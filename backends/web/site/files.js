@@ -1,55 +1,291 @@
-// The game's files for the page: files.json lists them, each is fetched gzipped and unpacked, and
-// written into the program's file system before it starts, where the game looks for them.
+// The game's files for the page, fetched in the order the game needs them: first what the program needs
+// to start (the program, files.json, the glyph sheet), then the pictures and sounds in the order the
+// loading screen opens them, then the music, the title's piece first. Game files are stored gzipped (a
+// server that unpacks .gz files itself is fine too) and written into the program's file system as they
+// arrive. The loading screen opens one file a frame: the page holds each frame until the file it opens
+// is there, so the screen's percentage follows the download. A file that cannot be fetched or unpacked
+// stops the page with its name.
 var MimiFiles = (function () {
   'use strict';
+  var GlyphFiles = ['web/glyphs.txt', 'web/glyphs.bmp'];
+  var AtOnce = 3; // downloads at a time: enough to hide the round trips, few enough to keep the order
 
-  function gunzip(bytes) {
+  function failure(file, why) {
+    var e = new Error('Cannot load ' + file + ': ' + why + '.');
+    e.file = file;
+    return e;
+  }
+
+  // The whole body. (Read whole, not piece by piece: a reader stopped at the body's end can leave the
+  // request reported as cut off.)
+  function download(url) {
+    return fetch(url).then(function (response) {
+      if (!response.ok) throw failure(url, 'the server answered ' + response.status + ' ' + response.statusText);
+      return response.arrayBuffer().then(function (b) {
+        return new Uint8Array(b);
+      }, function (e) {
+        throw failure(url, 'the download broke off (' + e.message + ')');
+      });
+    }, function (e) {
+      throw failure(url, 'the download failed (' + e.message + ')');
+    });
+  }
+
+  function gzipped(bytes) {
+    return bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+  }
+  // Unpacked in pieces by the browser, off the page's own work.
+  function unpack(url, bytes) {
+    if (!gzipped(bytes)) return Promise.resolve(bytes);
     var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
     return new Response(stream).arrayBuffer().then(function (b) {
       return new Uint8Array(b);
+    }, function () {
+      throw failure(url, 'the file is damaged (its gzip data does not unpack)');
     });
   }
 
-  // A file stored gzipped; null when the server does not have it (the game then reports it as on
-  // the desktop). A server that unpacks .gz files itself is fine too.
-  function fetchFile(url) {
-    return fetch(url + '.gz').then(function (response) {
-      if (!response.ok) return null;
-      return response.arrayBuffer().then(function (b) {
-        var bytes = new Uint8Array(b);
-        return bytes[0] === 0x1f && bytes[1] === 0x8b ? gunzip(bytes) : bytes;
+  function writeFile(FS, path, bytes) {
+    var folders = path.split('/').slice(0, -1);
+    for (var k = 1; k <= folders.length; ++k) {
+      var folder = '/' + folders.slice(0, k).join('/');
+      if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    }
+    FS.writeFile('/' + path, bytes);
+  }
+
+  // Which encoding of the music this browser plays: Ogg Opus where it decodes, else the other one.
+  function musicEncoding(manifest) {
+    var audio = typeof Audio === 'function' ? new Audio() : null;
+    var opus = audio && audio.canPlayType('audio/ogg; codecs="opus"') !== '';
+    var other = null;
+    for (var name in manifest.music) other = other || manifest.music[name].fallback;
+    return opus || !other ? 'opus' : 'fallback';
+  }
+
+  // Starts the downloads from the folder `base` ('' or ending in '/'). hooks: progress(fraction) of
+  // what the program needs to start, failed(error) once, done() when every file is in.
+  function start(base, hooks) {
+    var loader = {};
+    var failed = null;
+    function fail(e) {
+      if (failed) return;
+      failed = e;
+      hooks.failed(e);
+    }
+
+    // ---- What the program needs before it starts --------------------------------------------------
+    var manifest = download(base + 'files.json').then(function (bytes) {
+      try {
+        return JSON.parse(new TextDecoder().decode(bytes));
+      } catch (e) {
+        throw failure(base + 'files.json', 'it is not the list of the game\'s files');
+      }
+    });
+    var sizes = {}, essentialDone = 0;
+    function fetchGameFile(path) {
+      var url = base + path + '.gz';
+      return download(url).then(function (bytes) {
+        essentialDone += sizes[path + '.gz'] || 0;
+        return unpack(url, bytes);
       });
+    }
+    manifest.then(function (m) {
+      sizes = m.sizes || {};
+    }, function () {});
+    var essential = [manifest, fetchGameFile('mimi.wasm'), fetchGameFile('mimi.js')].concat(GlyphFiles.map(
+      fetchGameFile));
+    var essentialSize = 0;
+    essential.forEach(function (p) {
+      p.then(function () {
+        essentialSize = 0;
+        for (var name in sizes) essentialSize += sizes[name];
+        if (essentialSize) hooks.progress(Math.min(1, essentialDone / essentialSize));
+      }, fail);
     });
-  }
+    loader.manifest = manifest;
+    loader.program = essential[1];
+    loader.script = essential[2];
+    loader.ready = Promise.all(essential);
 
-  // Fetches files.json and every file it lists, from the folder `base` ('' or ending in '/').
-  function load(base) {
-    return fetch(base + 'files.json')
-      .then(function (response) {
-        if (!response.ok) throw new Error('files.json: ' + response.status);
-        return response.json();
-      })
-      .then(function (manifest) {
-        return Promise.all(manifest.resources.map(function (path) {
-          return fetchFile(base + path);
-        })).then(function (files) {
-          return {manifest: manifest, files: files};
+    // ---- The game's files and the music, in the order the game wants them ------------------------
+    var FS = null, arrived = {}, waitingToWrite = [], queue = [], running = 0;
+    var order = null, lastOpened = -1, resources = [], allGameFiles = false, titleMusic = null;
+    var encoding = 'opus', pieces = {}; // name -> {bytes}
+    loader.musicInfo = {};
+
+    function written(path) {
+      return arrived[path] === true;
+    }
+    var writing = false; // our own writes open files too: they are not the game's
+    function arrive(path, bytes) {
+      if (FS) {
+        writing = true;
+        try {
+          writeFile(FS, path, bytes);
+        } finally {
+          writing = false;
+        }
+        arrived[path] = true;
+      } else {
+        waitingToWrite.push([path, bytes]);
+      }
+    }
+    // A line of the load order names NAME.bmp and NAME.img for a picture, the file itself for a sound.
+    function ofLine(stem, path) {
+      return path === stem || (path.lastIndexOf(stem + '.', 0) === 0 && path.indexOf('/', stem.length) < 0);
+    }
+    function filesOf(stem) {
+      return resources.filter(function (path) {
+        return ofLine(stem, path);
+      });
+    }
+    function pieceOfLine(stem) {
+      var name = stem.replace(/^.*\//, '').replace(/\.mid$/, '');
+      return /\.mid$/.test(stem) && loader.musicInfo[name] ? name : null;
+    }
+    function musicInfo(name) {
+      var info = loader.musicInfo[name];
+      return encoding === 'fallback' && info.fallback ? info.fallback : info;
+    }
+    function pump() {
+      while (!failed && running < AtOnce && queue.length) {
+        var item = queue.shift();
+        ++running;
+        item().then(function () {
+          --running;
+          pump();
+          if (!queue.length && !running) hooks.done();
+        }, fail);
+      }
+    }
+    function queueMusic(name) {
+      pieces[name] = {bytes: null};
+      var item = function () {
+        var url = base + musicInfo(name).url;
+        return download(url).then(function (bytes) {
+          if (url !== base + musicInfo(name).url) return; // fetched for an encoding given up meanwhile
+          pieces[name].bytes = bytes.buffer;
+          if (loader.musicArrived) loader.musicArrived(name);
+        });
+      };
+      item.music = true;
+      queue.push(item);
+    }
+    function queueFile(path) {
+      queue.push(function () {
+        return fetchGameFile(path).then(function (bytes) {
+          arrive(path, bytes);
         });
       });
-  }
+    }
 
-  // Into the program's file system, under the same paths; the missing ones stay missing.
-  function write(FS, manifest, files) {
-    manifest.resources.forEach(function (path, i) {
-      if (!files[i]) return;
-      var folders = path.split('/').slice(0, -1);
-      for (var k = 1; k <= folders.length; ++k) {
-        var folder = '/' + folders.slice(0, k).join('/');
-        if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+    // Once the program can start, the rest comes in the game's order: its files as the loading screen
+    // opens them, the title's music with its MIDI file (the title never starts without it), then the
+    // other pieces in the game's order.
+    loader.ready.then(function (all) {
+      var m = all[0];
+      resources = m.resources.filter(function (p) {
+        return GlyphFiles.indexOf(p) < 0;
+      });
+      loader.musicInfo = m.music || {};
+      encoding = musicEncoding(m);
+      order = m.order || [];
+      var listed = {}, musicOrder = [];
+      order.forEach(function (stem) {
+        filesOf(stem).forEach(function (path) {
+          listed[path] = true;
+          queueFile(path);
+        });
+        var piece = pieceOfLine(stem);
+        if (piece && titleMusic === null) {
+          titleMusic = piece;
+          queueMusic(piece);
+        } else if (piece) {
+          musicOrder.push(piece);
+        }
+      });
+      resources.forEach(function (path) {
+        if (!listed[path]) queueFile(path);
+      });
+      queue.push(function () {
+        allGameFiles = true;
+        return Promise.resolve();
+      });
+      musicOrder.forEach(queueMusic);
+      for (var name in loader.musicInfo) if (!pieces[name]) queueMusic(name);
+      pump();
+    }, function () {});
+
+    // The program's file system, once the program has it: the glyph sheet and whatever has come go in,
+    // and from then on every file the game opens is noted (the frame after it wants the next one).
+    loader.attach = function (fileSystem) {
+      return loader.ready.then(function (all) {
+        FS = fileSystem;
+        GlyphFiles.forEach(function (p, i) {
+          arrive(p, all[3 + i]);
+        });
+        waitingToWrite.forEach(function (w) {
+          arrive(w[0], w[1]);
+        });
+        waitingToWrite = [];
+        var open = FS.open;
+        FS.open = function (path) {
+          var name = String(path).replace(/^\/+/, '');
+          for (var i = writing ? order.length : lastOpened + 1; i < order.length; ++i) {
+            if (ofLine(order[i], name)) {
+              lastOpened = i;
+              break;
+            }
+          }
+          return open.apply(this, arguments);
+        };
+      });
+    };
+
+    // True while the game's next frame would open a file that has not arrived (or after a failure).
+    loader.holding = function () {
+      if (failed) return true;
+      if (!order) return false;
+      var next = lastOpened + 1;
+      if (next >= order.length) return !allGameFiles;
+      var stem = order[next];
+      if (!filesOf(stem).every(written)) return true;
+      var piece = pieceOfLine(stem);
+      return piece !== null && piece === titleMusic && !pieces[piece].bytes;
+    };
+
+    // A piece of music: its encoded bytes (null until they arrive) and its loop points in frames.
+    loader.music = function (name) {
+      var piece = pieces[name];
+      if (!piece) return null;
+      var info = musicInfo(name);
+      return {bytes: piece.bytes, url: base + info.url, rate: loader.musicInfo[name].rate,
+              loopStart: info.loopStart, loopEnd: info.loopEnd};
+    };
+
+    // The browser cannot decode this encoding after all: every piece again in the other one, or, with
+    // none left to try, the page stops naming the piece.
+    loader.musicUndecodable = function (name, url) {
+      var info = loader.musicInfo[name];
+      if (!info || url !== base + musicInfo(name).url) return true; // an earlier encoding's, replaced
+      if (encoding === 'opus' && info.fallback) {
+        encoding = 'fallback';
+        queue = queue.filter(function (item) {
+          return !item.music;
+        });
+        for (var n in pieces) queueMusic(n);
+        pump();
+        return true;
       }
-      FS.writeFile('/' + path, files[i]);
-    });
+      fail(failure(base + musicInfo(name).url, 'this browser cannot decode it'));
+      return false;
+    };
+    loader.encoding = function () {
+      return encoding;
+    };
+    return loader;
   }
 
-  return {load: load, write: write};
+  return {start: start};
 })();

@@ -1,10 +1,10 @@
-// The page around the game: fetches the game's files, hands the settings in the address to it, scales
+// The page around the game: starts the game's downloads (files.js), hands the settings in the address to it, scales
 // the canvas to the window, and shows the end screen or what went wrong.
 (function () {
   'use strict';
   var canvas = document.getElementById('screen');
   var errors = []; // what the game wrote to its standard error, as the desktop prints it
-  var gameWidth = 800, gameHeight = 600, wantFullScreen = false;
+  var gameWidth = 800, gameHeight = 600;
 
   function show(id, on) {
     document.getElementById(id).hidden = !on;
@@ -80,14 +80,24 @@
     fullScreenButton.title = on ? 'Leave full screen (F11 or Alt+Enter)' : 'Full screen (F11 or Alt+Enter)';
     fullScreenButton.setAttribute('aria-label', on ? 'Leave full screen' : 'Full screen');
   });
-  // FullScreen=1 in the address: a page may only go full screen on the player's first key or click.
-  function firstGesture() {
-    window.removeEventListener('keydown', firstGesture);
-    window.removeEventListener('pointerdown', firstGesture);
-    if (wantFullScreen && !document.fullscreenElement) toggleFullScreen();
+  // FullScreen=1 in the address: a page may only go full screen on an input of the player's, so it
+  // does at the first key, click or touch after the game has started, once. F11, Alt+Enter and the
+  // button switch full screen themselves: as the first input they only use up the wish.
+  var fullScreenInputs = ['keydown', 'pointerdown', 'touchend'];
+  function firstInput(e) {
+    fullScreenInputs.forEach(function (type) {
+      window.removeEventListener(type, firstInput, true);
+    });
+    var button = document.getElementById('fullscreen');
+    var switches = e.type === 'keydown' && (e.code === 'F11' || (e.code === 'Enter' && e.altKey));
+    if (switches || button.contains(e.target) || document.fullscreenElement) return;
+    toggleFullScreen();
   }
-  window.addEventListener('keydown', firstGesture);
-  window.addEventListener('pointerdown', firstGesture);
+  function wishFullScreen() {
+    fullScreenInputs.forEach(function (type) {
+      window.addEventListener(type, firstInput, true);
+    });
+  }
 
   // The touch controls press the program's keys; a key or a pad's button sends them away until the
   // next touch, and the picture takes their room.
@@ -148,8 +158,38 @@
     return lines.join('\n');
   }
 
-  // The program is fetched and compiled while the game's files come; it starts when they are in.
-  function start(loading) {
+  function showProgress(fraction) {
+    document.querySelector('#loading p').textContent = 'Loading… ' + Math.floor(fraction * 100) + '%';
+  }
+
+  // Installable and playable offline: once every file is in, a service worker keeps this build's files.
+  function keepOffline(encoding) {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js?music=' + encoding).catch(function (e) {
+      console.warn('The game cannot be kept for offline play: ' + e.message);
+    });
+  }
+
+  // The program and the files it needs to start come first; it starts when they are in, and the rest
+  // follows while its loading screen runs.
+  function start() {
+    if (typeof MimiFiles === 'undefined') {
+      fail('Cannot load files.js: the page cannot fetch the game without it.');
+      return;
+    }
+    if (typeof DecompressionStream === 'undefined') {
+      fail('This browser cannot unpack the game\'s files (it has no DecompressionStream): please update it.');
+      return;
+    }
+    var loader = MimiFiles.start('', {
+      progress: showProgress,
+      failed: function (e) {
+        fail(e.message);
+      },
+      done: function () {
+        keepOffline(loader.encoding());
+      },
+    });
     window.Module = {
       canvas: canvas,
       mimiSettings: settings(),
@@ -160,17 +200,26 @@
         errors.push(text);
         console.error(text);
       },
+      instantiateWasm: function (imports, receive) {
+        loader.program.then(function (bytes) {
+          return WebAssembly.instantiate(bytes, imports).catch(function (e) {
+            throw new Error('Cannot start the game: mimi.wasm is damaged (' + e.message + ').');
+          });
+        }).then(function (made) {
+          receive(made.instance, made.module);
+        }, function (e) {
+          fail(e.message);
+        });
+        return {};
+      },
       preRun: [
         function () {
           var program = window.Module;
           program.addRunDependency('the game files');
-          loading.then(function (loaded) {
-            program.mimiMusic = loaded.manifest.music || {};
-            MimiFiles.write(program.FS, loaded.manifest, loaded.files);
+          loader.attach(program.FS).then(function () {
+            program.mimiMusic = loader.musicInfo;
             program.removeRunDependency('the game files');
-          }, function (e) {
-            fail('Cannot load the game: ' + e);
-          });
+          }, function () {}); // the page already says which file failed
         },
       ],
       onAbort: function (what) {
@@ -180,7 +229,7 @@
         started: function (w, h, fullScreen) {
           gameWidth = w;
           gameHeight = h;
-          wantFullScreen = !!fullScreen;
+          if (fullScreen) wishFullScreen();
           MimiTouch.start();
           layout();
           show('loading', false);
@@ -195,6 +244,16 @@
         },
         paused: function (on) {
           show('paused', on);
+        },
+        // The next frame would open a file that is still on its way.
+        holding: function () {
+          return loader.holding();
+        },
+        music: function (name) {
+          return loader.music(name);
+        },
+        musicUndecodable: function (name, url) {
+          return loader.musicUndecodable(name, url);
         },
         // An "Init Error" box of the desktop: the game does not start.
         error: function (text) {
@@ -213,15 +272,28 @@
         },
       },
     };
-    if (window.MimiRuns) MimiRuns.attach(window.Module);
-    var script = document.createElement('script');
-    script.src = 'mimi.js';
-    script.onerror = function () {
-      fail('Cannot load the game (mimi.js).');
+    // Best runs hold the game too (a recording to watch waits for a key): either holds it.
+    if (window.MimiRuns) {
+      MimiRuns.attach(window.Module);
+      var runsHolding = window.Module.mimiPage.holding;
+      window.Module.mimiPage.holding = function () {
+        return loader.holding() || !!(runsHolding && runsHolding());
+      };
+    }
+    loader.musicArrived = function (name) {
+      if (window.Module.mimiWeb) window.Module.mimiWeb.musicArrived(name);
     };
-    document.body.appendChild(script);
+    // The program's JavaScript, gzipped like the rest.
+    loader.script.then(function (bytes) {
+      var script = document.createElement('script');
+      script.src = URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
+      script.onerror = function () {
+        fail('Cannot load the game (mimi.js).');
+      };
+      document.body.appendChild(script);
+    }, function () {});
   }
 
   layout();
-  start(MimiFiles.load(''));
+  start();
 })();

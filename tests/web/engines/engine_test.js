@@ -1,0 +1,149 @@
+// The web build in one browser engine (Chromium, Firefox or WebKit): the page loads, shows the title as
+// the desktop does, plays by keys, its music is heard and nothing goes wrong on the way. The desktop's
+// frames come from the real game on SDL's dummy driver with the same keys (tests/tools/sdl_drive).
+//   node engine_test.js ENGINE SITE_DIR NATIVE_BUILD      (puppeteer-core found through NODE_PATH)
+'use strict';
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {launch, sleep} = require('./browsers');
+const {serveWithHooks} = require('./test_site');
+
+const [engine, siteDir, nativeBuild] = process.argv.slice(2).map((a, i) => (i > 0 ? path.resolve(a) : a));
+if (!engine || !siteDir || !nativeBuild) {
+  console.error('usage: node engine_test.js chromium|firefox|webkit SITE_DIR NATIVE_BUILD');
+  process.exit(2);
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-' + engine + '-'));
+let failures = 0, passes = 0;
+
+function check(ok, what, detail) {
+  if (ok) {
+    passes++;
+    console.log('ok - ' + engine + ': ' + what);
+  } else {
+    failures++;
+    console.log('FAIL - ' + engine + ': ' + what + (detail ? ': ' + detail : ''));
+  }
+  return ok;
+}
+
+// ---- The desktop's frames -----------------------------------------------------------------------
+// Presented frame numbers of the desktop run: keys go down after the frame named, snapshots are taken
+// of the frame named: the logo, the title, its cursor moved down once, Sylphie's game.
+const DesktopScript = '100 Z\n104\n210 Down\n214\n270 Z\n274\n';
+const Snapshots = {logo: 90, title: 200, titleCursor: 260, game: 370};
+
+function desktopFrames() {
+  const scriptFile = path.join(work, 'keys');
+  fs.writeFileSync(scriptFile, DesktopScript);
+  const shots = Object.entries(Snapshots).map(([name, frame]) => frame + ':' + path.join(work, name + '.ppm'));
+  const run = childProcess.spawnSync(path.join(nativeBuild, 'mimi'), [], {
+    cwd: nativeBuild,
+    timeout: 60000,
+    env: Object.assign({}, process.env, {
+      SDL_VIDEODRIVER: 'dummy',
+      SDL_AUDIODRIVER: 'dummy',
+      LD_PRELOAD: path.join(nativeBuild, 'libsdl_drive.so'),
+      SDL_DRIVE_SCRIPT: scriptFile,
+      SDL_DRIVE_FRAMES: '380',
+      SDL_DRIVE_SNAPSHOTS: shots.join(' '),
+    }),
+  });
+  if (run.status !== 0) throw new Error('the desktop game failed: ' + run.status + ' ' + run.stderr);
+  const frames = {};
+  for (const name of Object.keys(Snapshots)) {
+    const bytes = fs.readFileSync(path.join(work, name + '.ppm'));
+    const header = bytes.toString('latin1', 0, 32).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    if (!header) throw new Error(name + '.ppm is not a binary PPM');
+    frames[name] = {width: +header[1], height: +header[2], rgb: bytes.subarray(header[0].length)};
+  }
+  return frames;
+}
+
+// ---- The page -----------------------------------------------------------------------------------
+const Whole = {x: 0, y: 0, w: 800, h: 600};
+const LogoArea = {x: 272, y: 172, w: 256, h: 256};
+// The panel's score and life, under the band where Santa's sleigh can lean over it.
+const PanelArea = {x: 650, y: 110, w: 150, h: 220};
+// The floor where the player starts, before any drop has come down.
+const FloorArea = {x: 160, y: 500, w: 480, h: 74};
+// Every pixel within this many levels of the desktop's in each colour channel.
+const Tolerance = 3;
+
+async function waitUntil(browser, what, test, args = [], seconds = 20) {
+  let value = null;
+  for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(200)) {
+    value = await browser.run(test, ...args);
+    if (value === true) return check(true, what);
+  }
+  return check(false, what, JSON.stringify(value));
+}
+
+async function waitForFrame(browser, frames, name, rect, what) {
+  const f = frames[name];
+  const test = (n, w, h, r, tol) => {
+    if (!window.mimiTest.reference(n, w, h)) return 'loading the reference';
+    const c = window.mimiTest.compare(n, r, tol);
+    return c.off === 0 ? true : c;
+  };
+  return waitUntil(browser, what, test, [name, f.width, f.height, rect, Tolerance]);
+}
+
+async function press(browser, code, ms = 100) {
+  await browser.keyDown(code);
+  await sleep(ms);
+  await browser.keyUp(code);
+}
+
+async function play(browser, site, frames) {
+  await browser.open(site.url);
+  // The logo takes a key only once it is shown whole.
+  await waitForFrame(browser, frames, 'logo', LogoArea, 'the page loads and shows the logo as on the desktop');
+  await press(browser, 'KeyZ');
+  await waitForFrame(browser, frames, 'title', Whole, 'Z reaches the title, as the desktop shows it');
+  await waitUntil(browser, 'the first key press starts the sound', () => window.mimiTest.sound().context === 'running');
+  // Heard now and a second later: the title's music, not a passing effect.
+  const heard = () => window.mimiTest.sound().level > 0.01;
+  if (await waitUntil(browser, 'the title\'s music is heard', heard)) {
+    await sleep(1000);
+    check(await browser.run(heard), 'and goes on');
+  }
+
+  await press(browser, 'ArrowDown');
+  await waitForFrame(browser, frames, 'titleCursor', Whole, 'the Down arrow moves the menu cursor as on the desktop');
+  await press(browser, 'KeyZ');
+  await waitForFrame(browser, frames, 'game', PanelArea, 'Z starts Sylphie\'s game; its panel as on the desktop');
+  const digest = r => window.mimiTest.digest(r);
+  const floor = await browser.run(digest, FloorArea);
+  await press(browser, 'ArrowLeft', 400);
+  check(await browser.run(digest, FloorArea) !== floor, 'the arrow keys move Sylphie');
+
+  await press(browser, 'Escape');
+  await waitUntil(browser, 'Escape ends the game on the end screen', () => !document.getElementById('end').hidden);
+  const problems = (await browser.run(() => window.mimiTest.problems())).concat(
+    // The page's look for a board (board.js) gets its 404 from a static host, as it should.
+    site.notFound.filter(n => n !== 'api/board').map(n => 'HTTP 404: ' + n));
+  check(problems.length === 0, 'no console error, page error or missing file', problems.join('; '));
+}
+
+(async () => {
+  let browser = null, site = null;
+  try {
+    const frames = desktopFrames();
+    const files = {};
+    for (const [name, frame] of Object.entries(frames)) files[name + '.rgb'] = frame.rgb;
+    site = await serveWithHooks(siteDir, files);
+    browser = await launch(engine, {work: work});
+    await play(browser, site, frames);
+  } catch (e) {
+    check(false, 'the test ran to its end', e.stack || String(e));
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    if (site) site.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+  console.log(passes + ' passed, ' + failures + ' failed');
+  process.exit(failures === 0 ? 0 : 1);
+})();

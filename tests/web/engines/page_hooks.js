@@ -1,0 +1,120 @@
+// Put in front of the page's own scripts by the engine tests' server, so that every engine is asked the
+// same questions the same way (WebDriver has no console and no script before the page's):
+//   - what went wrong: console errors, uncaught errors and rejections;
+//   - what is heard: every connection to an audio context's output passes through a meter;
+//   - how far the canvas is from a desktop frame (served beside the page under __test/);
+//   - how many animation frames came, and how many of them presented a new picture of the game.
+(function () {
+  'use strict';
+  var problems = [];
+  var meters = [];
+  var frames = 0, shownFrames = 0, presents = 0;
+  var realFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (callback) {
+    return realFrame(function (time) {
+      countPresents();
+      var before = presents;
+      callback(time);
+      ++frames;
+      if (presents > before) ++shownFrames;
+    });
+  };
+  // The game's present, counted once the game is there.
+  function countPresents() {
+    var web = window.Module && window.Module.mimiWeb;
+    if (!web || web.mimiCounted) return;
+    var realPresent = web.present;
+    web.present = function () {
+      ++presents;
+      return realPresent.apply(this, arguments);
+    };
+    web.mimiCounted = true;
+  }
+
+  // Whatever goes to a context's speakers goes through one tap per context, which a meter listens to.
+  if (window.AudioNode && window.AudioDestinationNode) {
+    var realConnect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target) {
+      if (!(target instanceof AudioDestinationNode)) return realConnect.apply(this, arguments);
+      var context = target.context;
+      var meter = null;
+      for (var i = 0; i < meters.length; ++i) if (meters[i].context === context) meter = meters[i];
+      if (!meter) {
+        var tap = context.createGain();
+        var analyser = context.createAnalyser();
+        analyser.fftSize = 2048;
+        realConnect.call(tap, target);
+        realConnect.call(tap, analyser);
+        meter = {context: context, tap: tap, analyser: analyser};
+        meters.push(meter);
+      }
+      var rest = Array.prototype.slice.call(arguments, 1);
+      return realConnect.apply(this, [meter.tap].concat(rest));
+    };
+  }
+
+  function level(meter) {
+    var samples = new Float32Array(meter.analyser.fftSize);
+    meter.analyser.getFloatTimeDomainData(samples);
+    var sum = 0;
+    for (var i = 0; i < samples.length; ++i) sum += samples[i] * samples[i];
+    return Math.sqrt(sum / samples.length);
+  }
+
+  var references = {};
+  window.mimiTest = {
+    frames: function () {
+      return {frames: frames, shown: shownFrames, presents: presents, at: performance.now()};
+    },
+    problems: function () {
+      return problems.slice();
+    },
+    // The state of the last audio context that plays anything, and its output's level (RMS) now.
+    sound: function () {
+      var meter = meters[meters.length - 1];
+      return meter ? {context: meter.context.state, level: level(meter)} : {context: 'none', level: 0};
+    },
+    // Fetches a desktop frame (RGB, width x height) once; true when it is there.
+    reference: function (name, width, height) {
+      if (references[name]) return true;
+      if (references[name] === undefined) {
+        references[name] = null;
+        fetch('__test/' + name + '.rgb')
+          .then(function (r) {
+            return r.arrayBuffer();
+          })
+          .then(function (bytes) {
+            references[name] = {rgb: new Uint8Array(bytes), width: width, height: height};
+          });
+      }
+      return false;
+    },
+    // The largest difference of a colour channel between the canvas and a desktop frame inside a
+    // rectangle, and how many pixels differ by more than the tolerance.
+    compare: function (name, r, tolerance) {
+      var ref = references[name];
+      var canvas = document.getElementById('screen');
+      if (!ref) return {worst: 255, off: -1, why: 'no reference'};
+      if (canvas.width !== ref.width || canvas.height !== ref.height)
+        return {worst: 255, off: -1, why: 'canvas ' + canvas.width + 'x' + canvas.height};
+      var pixels = canvas.getContext('2d').getImageData(r.x, r.y, r.w, r.h).data;
+      var worst = 0, off = 0;
+      for (var y = 0; y < r.h; ++y)
+        for (var x = 0; x < r.w; ++x) {
+          var i = 4 * (y * r.w + x), j = 3 * ((r.y + y) * ref.width + r.x + x);
+          var d = Math.max(Math.abs(pixels[i] - ref.rgb[j]), Math.abs(pixels[i + 1] - ref.rgb[j + 1]),
+                           Math.abs(pixels[i + 2] - ref.rgb[j + 2]));
+          if (d > worst) worst = d;
+          if (d > tolerance) ++off;
+        }
+      return {worst: worst, off: off};
+    },
+    // A hash of the canvas inside a rectangle, to see whether a part of the picture changed.
+    digest: function (r) {
+      var pixels = document.getElementById('screen').getContext('2d').getImageData(r.x, r.y, r.w, r.h).data;
+      var h = 0;
+      for (var i = 0; i < pixels.length; ++i) h = (h * 31 + pixels[i]) | 0;
+      return h;
+    },
+  };
+})();
