@@ -152,7 +152,7 @@
         var text = 'On the board: ' + Number(d.score).toLocaleString('en') + ' points';
         say(text + '.');
         rankOf(d).then(function (rank) {
-          say(text + (rank ? ', number ' + rank + ' for ' + d.characterName + '.' : ', past the first hundred.'));
+          say(text + (rank ? ', number ' + rank + ' for ' + MimiRuns.characterName(d.character) + '.' : ', past the first hundred.'));
         }, function () {});
         showTop();
         return;
