@@ -16,7 +16,7 @@ if(NOT IS_DIRECTORY ${resources}/image OR NOT IS_DIRECTORY ${resources}/sound)
 endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
-set(core index.html files.js layout.js touch.js runlink.js runs.js page.js page.css manifest.webmanifest)
+set(core index.html files.js layout.js touch.js runlink.js runs.js board.js page.js page.css manifest.webmanifest)
 foreach(page ${core})
   configure_file(${SOURCE_DIR}/backends/web/site/${page} ${SITE_DIR}/${page} COPYONLY)
 endforeach()

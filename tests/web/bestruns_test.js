@@ -40,7 +40,9 @@ async function openPage(browser, url, problems, beforeLoad) {
   const page = await browser.newPage();
   await page.setViewport({width: 1200, height: 700});
   page.on('console', m => {
-    if (m.type() === 'error') problems.push('console: ' + m.text());
+    // The page looks for a board (board.js); a static host answers 404, as it should.
+    const boardProbe = ((m.location() && m.location().url) || '').endsWith('/api/board');
+    if (m.type() === 'error' && !boardProbe) problems.push('console: ' + m.text());
   });
   page.on('pageerror', e => problems.push('page error: ' + e.message));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);

@@ -73,12 +73,14 @@ async function openPage(browser, url, problems) {
   const page = await browser.newPage();
   await page.setViewport({width: 1000, height: 700});
   page.on('console', m => {
-    if (m.type() === 'error') problems.push('console: ' + m.text());
+    // The page looks for a board (board.js); a static host answers 404, as it should.
+    const boardProbe = ((m.location() && m.location().url) || '').endsWith('/api/board');
+    if (m.type() === 'error' && !boardProbe) problems.push('console: ' + m.text());
   });
   page.on('pageerror', e => problems.push('page error: ' + e.message));
   page.on('requestfailed', r => problems.push('request failed: ' + r.url()));
   page.on('response', r => {
-    if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url());
+    if (r.status() >= 400 && !r.url().endsWith('/api/board')) problems.push('HTTP ' + r.status() + ': ' + r.url());
   });
   // A pad the test can press: the Gamepad API's standard layout.
   await page.evaluateOnNewDocument(() => {

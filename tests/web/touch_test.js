@@ -51,7 +51,9 @@ async function openPage(browser, url, viewport, problems) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   page.on('console', m => {
-    if (m.type() === 'error') problems.push('console: ' + m.text());
+    // The page looks for a board (board.js); a static host answers 404, as it should.
+    const boardProbe = ((m.location() && m.location().url) || '').endsWith('/api/board');
+    if (m.type() === 'error' && !boardProbe) problems.push('console: ' + m.text());
   });
   page.on('pageerror', e => problems.push('page error: ' + e.message));
   page.on('requestfailed', r => problems.push('request failed: ' + r.url()));

@@ -122,7 +122,9 @@ async function play(browser, site, frames) {
 
   await press(browser, 'Escape');
   await waitUntil(browser, 'Escape ends the game on the end screen', () => !document.getElementById('end').hidden);
-  const problems = (await browser.run(() => window.mimiTest.problems())).concat(site.notFound.map(n => 'HTTP 404: ' + n));
+  const problems = (await browser.run(() => window.mimiTest.problems())).concat(
+    // The page's look for a board (board.js) gets its 404 from a static host, as it should.
+    site.notFound.filter(n => n !== 'api/board').map(n => 'HTTP 404: ' + n));
   check(problems.length === 0, 'no console error, page error or missing file', problems.join('; '));
 }
 
