@@ -229,6 +229,8 @@
         started: function (w, h, fullScreen) {
           gameWidth = w;
           gameHeight = h;
+          // A download can fail while the program starts: its screen keeps the focus and the page.
+          if (!document.getElementById('failure').hidden) return;
           if (fullScreen) wishFullScreen();
           MimiTouch.start();
           layout();
