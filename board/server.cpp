@@ -483,7 +483,8 @@ void AddMimeTypes(httplib::Server& http)
         {"json", "application/json"}, {"webmanifest", "application/manifest+json"},
         {"wasm", "application/wasm"}, {"data", "application/octet-stream"},
         {"png", "image/png"}, {"svg", "image/svg+xml"}, {"ico", "image/x-icon"},
-        {"ogg", "audio/ogg"}, {"opus", "audio/ogg"}, {"wav", "audio/wav"}, {"mid", "audio/midi"},
+        {"ogg", "audio/ogg"}, {"opus", "audio/ogg"}, {"m4a", "audio/mp4"}, {"wav", "audio/wav"},
+        {"mid", "audio/midi"}, {"gz", "application/gzip"},
         {"txt", "text/plain; charset=utf-8"}, {"rec", "text/plain; charset=utf-8"},
     };
     // clang-format on
