@@ -7,6 +7,7 @@
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"
 #include "platform/platform.h"
+#include "platform/problem_report.h"
 #include "scene/logo.h"
 
 namespace Scene {
@@ -20,9 +21,8 @@ Framework::SceneBase* LoadResource::Update()
     if (!imagesDone) {
         if (Framework::LoadImageEntry(nextImage, imageCount) != 0) {
             const char* name = Framework::ImageTable[nextImage].name;
-            std::fprintf(stderr,
-                         "mimi: cannot load the picture \"%s\" from Resource/image/%s.bmp or Resource/image/%s.img\n",
-                         name, name, name);
+            Platform::ReportProblem(
+                "cannot load the picture \"%s\" from Resource/image/%s.bmp or Resource/image/%s.img", name, name, name);
             Stop();
         }
         if (++nextImage >= imageCount)
@@ -34,7 +34,7 @@ Framework::SceneBase* LoadResource::Update()
             const Framework::SoundEntry& row = nextSound < Framework::MusicCount
                                                    ? Framework::MusicTable[nextSound]
                                                    : Framework::EffectTable[nextSound - Framework::MusicCount];
-            std::fprintf(stderr, "mimi: cannot load the sound Resource/sound/%s\n", row.name);
+            Platform::ReportProblem("cannot load the sound Resource/sound/%s", row.name);
             Stop();
         }
         if (++nextSound >= soundCount)

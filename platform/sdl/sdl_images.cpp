@@ -80,10 +80,10 @@ int SdlImages::Load(const void* bytes, std::size_t size, const char* what, int c
         static_cast<long long>(across) * down < cellCount)
         return -1;
     const SurfacePtr loaded = DecodePicture(bytes, size);
-    if (!loaded) {
-        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Image %s is not a picture the game can use", what);
+    // Not said: a scrambled NAME.img is first tried as a plain picture, and the game names the
+    // picture itself when no form of it loads.
+    if (!loaded)
         return -1;
-    }
     const bool fits = loaded->w <= MaxImageSide && loaded->h <= MaxImageSide &&
                       static_cast<long long>(across) * cellWidth <= loaded->w &&
                       static_cast<long long>(down) * cellHeight <= loaded->h;

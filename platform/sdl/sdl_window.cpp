@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <vector>
 
 #include <SDL_opengl.h>
 
 #include "platform/image_header.h"
+#include "platform/problem_report.h"
 #include "platform/quit_signal.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_placement.h"
 
 namespace Platform {
 
@@ -89,12 +92,24 @@ int SdlWindow::Open()
     }
     int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     int y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
-    if (settings.positionGiven && settings.windowed) {
-        x = settings.x;
-        y = settings.y;
-    }
     const int width = settings.width;
     const int height = settings.height;
+    if (settings.positionGiven && settings.windowed) {
+        std::vector<ScreenRect> screens;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(i, &bounds) == 0)
+                screens.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+        }
+        if (PlacementVisible(settings.x, settings.y, width, height, screens)) {
+            x = settings.x;
+            y = settings.y;
+        } else {
+            ReportProblem("PositionX=%d, PositionY=%d puts the window off every screen; it opens centred on screen %d "
+                          "instead",
+                          settings.x, settings.y, display);
+        }
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // Hardware drawing wants an OpenGL window from the start: SDL's OpenGL renderer would replace a
     // plain one with a new window, which shows as a flash. Without OpenGL, a plain window.
