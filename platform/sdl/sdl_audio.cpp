@@ -41,6 +41,9 @@ constexpr int MixerChunk = 1024;
 constexpr int MixerChannels = 32;
 // The hook's buffer is cut into pieces of this size.
 constexpr int RenderFrames = MusicSynth::RenderFrames;
+// The longest sound effect taken: the game's longest lasts a second; a file at the size limit holds
+// 95 s at CD quality. Keeps a file of few samples at a low rate from growing a hundredfold.
+constexpr std::size_t MaxEffectSeconds = 100;
 
 } // namespace
 
@@ -63,6 +66,7 @@ struct SdlAudio::Impl {
     bool mixerInitDone = false;
     int sampleRate = MixerFrequency;
     int outChannels = 2;
+    Uint16 sampleFormat = AUDIO_S16SYS;
     int channelsAllocated = 0;
     int nextChannel = 0;
     std::vector<Sound> sounds;
@@ -97,6 +101,7 @@ struct SdlAudio::Impl {
     }
 
     bool MakeSynth();
+    Mix_Chunk* MakeChunk(const DecodedSound& decoded) const;
     void Render(Uint8* stream, int len);
     static void Hook(void* self, Uint8* stream, int len) { static_cast<Impl*>(self)->Render(stream, len); }
 };
@@ -112,6 +117,45 @@ bool SdlAudio::Impl::MakeSynth()
     Mix_HookMusic(&Impl::Hook, this);
     hooked = true;
     return true;
+}
+
+// A decoded effect in the mixer's own format, rate and channels; null when SDL cannot convert it or
+// it lasts longer than any effect should.
+Mix_Chunk* SdlAudio::Impl::MakeChunk(const DecodedSound& decoded) const
+{
+    const std::size_t frames = decoded.samples.size() / std::size_t(decoded.channels);
+    if (frames == 0 || frames / std::size_t(decoded.rate) >= MaxEffectSeconds)
+        return nullptr;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, Uint8(decoded.channels), decoded.rate, sampleFormat, Uint8(outChannels),
+                          sampleRate) < 0)
+        return nullptr;
+    const std::size_t length = decoded.samples.size() * sizeof(float);
+    if (length > std::size_t(INT32_MAX) / std::size_t(cvt.len_mult))
+        return nullptr;
+    auto* buffer = static_cast<Uint8*>(SDL_malloc(length * std::size_t(cvt.len_mult)));
+    if (!buffer)
+        return nullptr;
+    std::memcpy(buffer, decoded.samples.data(), length);
+    cvt.buf = buffer;
+    cvt.len = int(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        SDL_free(buffer);
+        return nullptr;
+    }
+    const int converted = cvt.needed ? cvt.len_cvt : cvt.len;
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!chunk || converted <= 0) {
+        SDL_free(chunk);
+        SDL_free(buffer);
+        return nullptr;
+    }
+    // Mix_FreeChunk gives both back with SDL_free, as for a chunk SDL_mixer made itself.
+    chunk->allocated = 1;
+    chunk->abuf = buffer;
+    chunk->alen = Uint32(converted);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
 }
 
 // The audio thread: take a pending start or halt, then render in pieces that end on event times.
@@ -193,6 +237,7 @@ void SdlAudio::Open()
     if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
         impl->sampleRate = frequency;
         impl->outChannels = channels;
+        impl->sampleFormat = format;
     }
     impl->channelsAllocated = Mix_AllocateChannels(MixerChannels);
     Mix_VolumeMusic(impl->musicVolume);
@@ -238,10 +283,14 @@ int SdlAudio::LoadSound(const char* path, int buffers)
         return -1;
     Impl::Sound sound;
     sound.buffers = std::clamp(buffers, 1, 16);
+    // Our own reader, the page's and the headless backend's: a cut file is broken, not half a sound
+    // (DIFFERENCES.md D3), and nothing is allocated on a header's word (SDL's reader asked for 4 GB
+    // for a small file whose data chunk claimed that much).
+    DecodedSound decoded;
+    if (!DecodeWav(bytes.data(), bytes.size(), decoded))
+        return -1;
     if (impl->open) {
-        SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict"); // a cut file is broken, not half a sound (DIFFERENCES.md D3)
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-        sound.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // the chunk keeps its own copy of the samples
+        sound.chunk = impl->MakeChunk(decoded);
         if (!sound.chunk)
             return -1;
         // Each sound owns a block of channels, one per buffer; we pick them ourselves in turn.
@@ -249,11 +298,6 @@ int SdlAudio::LoadSound(const char* path, int buffers)
         impl->nextChannel += sound.buffers;
         if (impl->nextChannel > impl->channelsAllocated)
             impl->channelsAllocated = Mix_AllocateChannels(std::max(impl->nextChannel, impl->channelsAllocated * 2));
-    } else {
-        // No mixer: still decode, so a broken file fails as it would with sound.
-        DecodedSound decoded;
-        if (!DecodeWav(bytes.data(), bytes.size(), decoded))
-            return -1;
     }
     impl->sounds.push_back(sound);
     return int(impl->sounds.size()) - 1;
