@@ -121,6 +121,7 @@ int main(int argc, char** argv)
 
     const std::string dataFolder =
         Platform::FirstFolderWithResources(Platform::DataFolderCandidates(Platform::ExecutableDir(), MIMI_DATA_DIR));
+    Platform::SetDataFolder(dataFolder);
     std::FILE* events = nullptr;
     if (eventsPath && !(events = std::fopen(eventsPath, "w")))
         return UsageError("cannot write " + std::string(eventsPath) + ": " + std::strerror(errno));
@@ -128,7 +129,6 @@ int main(int argc, char** argv)
 
     Platform::SdlBackend backend;
     backend.SeedRandom(seed);
-    backend.SetDataFolder(dataFolder);
     // What a bug report needs, at the top of mimi.log: the version, where the data came from, the
     // settings in effect and what was wrong in the settings files.
     backend.SetLogHeader([&] {

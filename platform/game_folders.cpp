@@ -23,6 +23,15 @@ std::string WithSlash(std::string folder)
 
 } // namespace
 
+namespace {
+// Set once before the game starts; read while it loads.
+std::string dataFolder;
+} // namespace
+
+void SetDataFolder(const std::string& folder) { dataFolder = WithSlash(folder); }
+const std::string& DataFolder() { return dataFolder; }
+std::string DataPath(const char* path) { return path[0] == '/' ? std::string(path) : dataFolder + path; }
+
 std::string FirstFolderWithResources(std::span<const std::string> candidates)
 {
     for (const std::string& folder : candidates) {

@@ -13,6 +13,13 @@ namespace Platform {
 // folder) when none does.
 std::string FirstFolderWithResources(std::span<const std::string> candidates);
 
+// The data folder the game's files are read from (with a trailing '/'; "" is the current folder, the
+// default), and a path the game gives ("Resource/image/title.img") within it; an absolute path stays
+// as it is. Set once at start by the program (mimi); mimi-trace and the tests keep the current folder.
+void SetDataFolder(const std::string& folder);
+const std::string& DataFolder();
+std::string DataPath(const char* path);
+
 // The folders the game looks for its data in, in order: the executable's own folder (a build folder or
 // an unpacked archive), ../share/mimi beside it (an installed game, wherever the prefix was moved),
 // the data folder set when the game was built (`builtIn`, may be empty), then the current folder.

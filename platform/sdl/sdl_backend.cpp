@@ -101,11 +101,6 @@ void SdlBackend::OpenLogFile()
     }
 }
 
-std::string SdlBackend::DataPath(const char* path) const
-{
-    return path[0] == '/' ? std::string(path) : dataFolder + path;
-}
-
 // ---- Start and end -------------------------------------------------------------------------------
 
 int SdlBackend::InitPlatform()

@@ -37,9 +37,6 @@ public:
     int TextRasterCount() const { return text.RasterCount(); }
     // GetRandom's numbers from here on follow this seed (the game's own, which a recording keeps).
     void SeedRandom(std::uint32_t seed) { random.seed(seed); }
-    // Pictures and sounds named by a relative path ("Resource/image/title.img") are read from this
-    // folder (with a trailing '/'; "" is the current folder).
-    void SetDataFolder(const std::string& folder) { dataFolder = folder; }
     // Lines written at the top of mimi.log when it is opened: what the program knows that the backend
     // does not (its version, its settings).
     void SetLogHeader(std::function<std::vector<std::string>()> header) { logHeader = std::move(header); }
@@ -99,13 +96,11 @@ public:
 
 private:
     void ReleaseAll();
-    std::string DataPath(const char* path) const;
     void OpenLogFile();
 
     bool logEnabled = false;
     std::FILE* logFile = nullptr;
     std::string logPath;
-    std::string dataFolder;
     std::function<std::vector<std::string>()> logHeader;
     bool sdlStarted = false;
     bool audioOpen = false;
