@@ -16,6 +16,7 @@
 #include "platform/quit_signal.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_manager.h"
 #include "platform/sdl/window_placement.h"
 
 namespace Platform {
@@ -110,7 +111,8 @@ int SdlWindow::Open()
                           settings.x, settings.y, display);
         }
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Full screen is applied once the window exists, when it is known who makes it: hidden till then.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.windowed ? 0 : SDL_WINDOW_HIDDEN);
     // Hardware drawing wants an OpenGL window from the start: SDL's OpenGL renderer would replace a
     // plain one with a new window, which shows as a flash. Without OpenGL, a plain window.
     if (settings.hardware)
@@ -122,8 +124,10 @@ int SdlWindow::Open()
         return -1;
     }
     SDL_SetWindowMinimumSize(window.get(), std::max(1, width / 4), std::max(1, height / 4));
-    if (!settings.windowed)
-        SDL_ShowCursor(SDL_DISABLE);
+    if (!settings.windowed) {
+        ApplyFullScreen();
+        SDL_ShowWindow(window.get());
+    }
 
     // Software drawing shows its frames straight through the window system where it can: SDL would
     // otherwise put them on screen through OpenGL, which on X11 costs a quarter of a second at start
@@ -212,6 +216,7 @@ void SdlWindow::Close()
     renderer.reset();
     window.reset();
     surfaceMode = false;
+    ownFullScreen = false;
     focused = true;
     minimised = false;
     quitRequested = false;
@@ -260,11 +265,49 @@ void SdlWindow::SetSize(int width, int height)
 
 void SdlWindow::ApplyFullScreen()
 {
-    if (SDL_SetWindowFullscreen(window.get(), settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    if (!settings.windowed && !ownFullScreen && !WindowSystemDoesFullScreen(window.get())) {
+        CoverScreen();
+    } else if (settings.windowed && ownFullScreen) {
+        Uncover();
+    } else if (!ownFullScreen &&
+               SDL_SetWindowFullscreen(window.get(), settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot switch full screen: %s", SDL_GetError());
         settings.windowed = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN) == 0;
     }
     SDL_ShowCursor(settings.windowed ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// Full screen with no window manager to ask: the window itself, without a border, over its whole
+// screen; the place it had is kept for the way back.
+void SdlWindow::CoverScreen()
+{
+    SDL_Window* w = window.get();
+    SDL_GetWindowPosition(w, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(w, &windowedPlace.w, &windowedPlace.h);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(w));
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot switch full screen: %s", SDL_GetError());
+        settings.windowed = true;
+        return;
+    }
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    SDL_SetWindowSize(w, bounds.w, bounds.h);
+    SDL_RaiseWindow(w);
+    ownFullScreen = true;
+    SDL_LogInfo(SDL_LOG_CATEGORY_CUSTOM,
+                "Full screen: no window manager does it here; the window covers screen %d (%dx%d)", display, bounds.w,
+                bounds.h);
+}
+
+void SdlWindow::Uncover()
+{
+    SDL_Window* w = window.get();
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowSize(w, windowedPlace.w, windowedPlace.h);
+    SDL_SetWindowPosition(w, windowedPlace.x, windowedPlace.y);
+    ownFullScreen = false;
 }
 
 // ---- Frames --------------------------------------------------------------------------------------
