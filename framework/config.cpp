@@ -143,7 +143,8 @@ int Application::LoadConfig()
     if (!useConfigFile)
         return 0;
     // An empty override means no file at all: every setting takes its default. Otherwise the file
-    // beside the program (a packager's or a portable copy's), then the user's own, key by key on top.
+    // beside the program (a packager's or a portable copy's), then the user's own, key by key on top
+    // (DIFFERENCES.md D21).
     std::vector<std::string> paths;
     if (configPathOverride) {
         if (*configPathOverride)

@@ -420,7 +420,7 @@ void SdlAudio::Pause(bool pause)
         return;
     // Out: the level falls to nothing over a few milliseconds while everything still plays, then it
     // all holds. In: everything goes on and the level rises again. A device that stopped calling
-    // back (unplugged) is waited for a tenth of a second at most.
+    // back (unplugged) is waited for a tenth of a second at most (DIFFERENCES.md D22).
     if (pause) {
         impl->fadeTarget.store(0);
         for (int waited = 0; impl->fadeLevel.load() > 0 && waited < 100; ++waited)

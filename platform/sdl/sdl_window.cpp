@@ -278,7 +278,7 @@ void SdlWindow::ApplyFullScreen()
 }
 
 // Full screen with no window manager to ask: the window itself, without a border, over its whole
-// screen; the place it had is kept for the way back.
+// screen; the place it had is kept for the way back (DIFFERENCES.md D23).
 void SdlWindow::CoverScreen()
 {
     SDL_Window* w = window.get();
