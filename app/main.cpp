@@ -13,11 +13,11 @@
 #include "framework/main_loop.h"
 #include "platform/command_line.h"
 #include "platform/game_folders.h"
-#include "platform/input_script.h"
 #include "platform/path_identity.h"
+#include "replay/input_script.h"
 #include "platform/platform.h"
 #include "platform/quit_signal.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #include "scene/loading.h"
 
 #ifndef MIMI_DATA_DIR

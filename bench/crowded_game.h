@@ -10,7 +10,7 @@
 #include "game/effect.h"
 #include "game/player.h"
 #include "game/weapon.h"
-#include "platform/record/record_backend.h"
+#include "backends/record/record_backend.h"
 #include "scene/gameplay.h"
 
 class CrowdedGame {

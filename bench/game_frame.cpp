@@ -14,8 +14,8 @@
 #include "game/effect.h"
 #include "game/player.h"
 #include "game/weapon.h"
-#include "platform/record/record_backend.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/record/record_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #include "scene/gameplay.h"
 #include "crowded_game.h"
 

@@ -4,7 +4,7 @@
 // point when there is one. "game" plays through SdlAudio, "mixer" through Mix_PlayMusic for
 // comparison. Record at least a piece and a half.
 #include "platform/platform.h"
-#include "platform/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -16,7 +16,7 @@
 #include <SDL.h>
 
 #include "crowded_game.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <strings.h>
 
 #include "framework/application.h"
+#include "formats/ini_file.h"
 #include "platform/game_folders.h"
-#include "platform/ini_file.h"
 #include "platform/platform.h"
 #include "platform/problem_report.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini_file.h"
+#include "formats/ini_file.h"
 #include "platform/file_read.h"
 
 namespace Framework {

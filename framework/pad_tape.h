@@ -2,7 +2,7 @@
 // ones while it lasts (a replay), and every frame's buttons handed to a recording being written.
 #pragma once
 
-#include "platform/input_script.h"
+#include "replay/input_script.h"
 
 namespace Framework {
 

@@ -8,7 +8,7 @@
 #include "framework/image_catalogue.h"
 #include "fuzz/resource_input.h"
 #include "platform/platform.h"
-#include "platform/record/record_backend.h"
+#include "backends/record/record_backend.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

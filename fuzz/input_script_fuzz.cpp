@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/config.h"
-#include "platform/input_script.h"
+#include "replay/input_script.h"
 #include "platform/platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/midi/midi_sequencer.h"
-#include "platform/midi/midi_song.h"
+#include "formats/midi_sequencer.h"
+#include "formats/midi_song.h"
 
 namespace {
 

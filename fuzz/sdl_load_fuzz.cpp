@@ -11,7 +11,7 @@
 #include "framework/sound_catalogue.h"
 #include "fuzz/resource_input.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 
 namespace {
 

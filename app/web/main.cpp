@@ -6,8 +6,8 @@
 #include "framework/application.h"
 #include "framework/main_loop.h"
 #include "platform/platform.h"
-#include "platform/web/page.h"
-#include "platform/web/web_backend.h"
+#include "backends/web/page.h"
+#include "backends/web/web_backend.h"
 #include "scene/loading.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The crowded frame (bench/crowded_game.h) drawn by the web backend on a page's canvas, for
 // bench/web/web_bench.js: bench_start loads the game's files and sets the frame up, bench_frames draws
 // frames as the frame step does (clear, the game's update and draw, present). Both are exported by the
-// link (platform/web/web.cmake).
+// link (backends/web/web.cmake).
 #include "../crowded_game.h"
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"
-#include "platform/web/web_backend.h"
+#include "backends/web/web_backend.h"
 
 namespace {
 Platform::WebBackend backend;

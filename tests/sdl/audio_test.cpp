@@ -1,6 +1,6 @@
 // SdlAudio on the dummy audio driver: handles, the three-buffer rule, failures that must not crash.
 #include "platform/platform.h"
-#include "platform/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -7,7 +7,7 @@
 
 #include "framework/application.h"
 #include "platform/platform.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 
 namespace {
 

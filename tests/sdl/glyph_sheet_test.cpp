@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_decode.h"
-#include "platform/glyph_sheet.h"
-#include "platform/sdl/sdl_text.h"
+#include "formats/bmp_decode.h"
+#include "formats/glyph_sheet.h"
+#include "backends/sdl/sdl_text.h"
 #include "scene/credit.h"
 #include "scene/demo.h"
 #include "scene/trailer.h"

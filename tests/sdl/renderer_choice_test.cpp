@@ -1,6 +1,6 @@
 // Which renderer the hardware setting keeps: the OpenGL renderer strings of real drivers, software
 // and hardware, and the decision made from what SDL says of the renderer it made.
-#include "platform/sdl/renderer_choice.h"
+#include "backends/sdl/renderer_choice.h"
 
 #include <gtest/gtest.h>
 

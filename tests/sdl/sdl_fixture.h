@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 
 namespace SdlTest {
 

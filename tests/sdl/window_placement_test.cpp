@@ -1,5 +1,5 @@
 // Where Mimi.ini may put the window: enough of it on a screen to see and grab, or it opens centred.
-#include "platform/sdl/window_placement.h"
+#include "backends/sdl/window_placement.h"
 
 #include <climits>
 #include <gtest/gtest.h>

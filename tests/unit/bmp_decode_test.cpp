@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_decode.h"
+#include "formats/bmp_decode.h"
 
 namespace {
 

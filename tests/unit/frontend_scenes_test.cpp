@@ -17,7 +17,7 @@
 #include "framework/main_loop.h"
 #include "framework/sound_catalogue.h"
 #include "game/player.h"
-#include "platform/record/record_backend.h"
+#include "backends/record/record_backend.h"
 #include "record_fixture.h"
 #include "scene/credit.h"
 #include "scene/demo.h"

@@ -18,7 +18,7 @@
 #include "framework/sound_catalogue.h"
 #include "game/moving_object.h"
 #include "platform/platform.h"
-#include "platform/record/record_backend.h"
+#include "backends/record/record_backend.h"
 
 namespace GameTest {
 

@@ -10,7 +10,7 @@
 #include "framework/application.h"
 #include "game/drop.h"
 #include "game/player.h"
-#include "platform/record/record_backend.h"
+#include "backends/record/record_backend.h"
 #include "framework/main_loop.h"
 #include "record_fixture.h"
 #include "scene/gameplay.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/glyph_sheet.h"
+#include "formats/glyph_sheet.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/web/ini_text.h"
+#include "formats/ini_text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "framework/config.h"
 #include "platform/file_read.h"
-#include "platform/input_script.h"
+#include "replay/input_script.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi/midi_sequencer.h"
-#include "platform/midi/midi_song.h"
+#include "formats/midi_sequencer.h"
+#include "formats/midi_song.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"
 #include "platform/platform.h"
-#include "platform/record/record_backend.h"
+#include "backends/record/record_backend.h"
 
 class RecordFixture {
 public:

@@ -14,8 +14,8 @@
 #include "framework/config.h"
 #include "framework/main_loop.h"
 #include "framework/pad_tape.h"
-#include "platform/input_script.h"
-#include "platform/record/record_backend.h"
+#include "replay/input_script.h"
+#include "backends/record/record_backend.h"
 #include "scene/loading.h"
 
 using Framework::app;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wav_decode.h"
+#include "formats/wav_decode.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/wav_decode.h"
+#include "formats/wav_decode.h"
 
 namespace fs = std::filesystem;
 

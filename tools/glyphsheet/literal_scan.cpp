@@ -1,6 +1,6 @@
 #include "literal_scan.h"
 
-#include "platform/text_grid.h"
+#include "formats/text_grid.h"
 
 #include <cctype>
 #include <string>

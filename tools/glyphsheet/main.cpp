@@ -6,7 +6,7 @@
 // is the coverage), OUT_DIR/glyphs.txt (the index, see docs/web-assets.md) and a copy of the font's
 // licence as OUT_DIR/glyphs-font-license.txt.
 #include "literal_scan.h"
-#include "platform/sdl/sdl_text.h"
+#include "backends/sdl/sdl_text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,9 +16,9 @@
 #include "framework/config.h"
 #include "framework/main_loop.h"
 #include "platform/command_line.h"
-#include "platform/input_script.h"
 #include "platform/path_identity.h"
-#include "platform/record/record_backend.h"
+#include "replay/input_script.h"
+#include "backends/record/record_backend.h"
 #include "scene/loading.h"
 
 namespace {

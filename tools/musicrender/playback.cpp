@@ -1,8 +1,8 @@
 #include "playback.h"
 
-#include "platform/midi/midi_sequencer.h"
-#include "platform/midi/midi_song.h"
-#include "platform/sdl/music_synth.h"
+#include "formats/midi_sequencer.h"
+#include "formats/midi_song.h"
+#include "backends/sdl/music_synth.h"
 
 #include <algorithm>
 

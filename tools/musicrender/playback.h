@@ -1,5 +1,5 @@
 // The desktop's music playback without a sound device: the game's own sequencer driving its
-// synthesiser (platform/sdl/music_synth.h), as the desktop's audio hook drives it.
+// synthesiser (backends/sdl/music_synth.h), as the desktop's audio hook drives it.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,579 @@
+// The browser's half of the web backend (backends/web/web_backend.cpp calls these through EM_JS).
+// It is put in front of the compiled module, so it shares its scope: HEAPU8, HEAPF32, Module.
+//
+// The picture is drawn on a back-buffer canvas of the game's size and copied to the visible canvas
+// when the game presents a frame; CSS scales the visible one to the window. Sounds are Web Audio
+// buffers; music is the pieces rendered at build time, looped between their loop points.
+
+var MimiWeb = (function () {
+  'use strict';
+  var page = Module['mimiPage'] || {};
+  var web = {};
+
+  // ---- Screen --------------------------------------------------------------------------------
+  var screen = null, screenCtx = null, back = null, ctx = null, scratch = null, scratchCtx = null;
+  var width = 800, height = 600;
+  var sheets = []; // {opaque: canvas, keyed: canvas}
+  var brightR = 255, brightG = 255, brightB = 255, tint = null, shade = null;
+  var blendMode = 0, blendAlpha = 1;
+  var title = '';
+
+  function canvasOf(w, h) {
+    var c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    return c;
+  }
+  // A canvas without transparency is drawn as a plain copy.
+  function context(c, opaque) {
+    var g = c.getContext('2d', opaque ? {alpha: false} : undefined);
+    g.imageSmoothingEnabled = false;
+    return g;
+  }
+  // The blend of the next draws on the back buffer.
+  function applyBlend() {
+    ctx.globalCompositeOperation = blendMode === 2 ? 'lighter' : 'source-over';
+    ctx.globalAlpha = blendAlpha;
+  }
+  function rgbStyle(rgb) {
+    return 'rgb(' + (rgb >> 16 & 255) + ',' + (rgb >> 8 & 255) + ',' + (rgb & 255) + ')';
+  }
+
+  web.setTitle = function (text) {
+    title = text;
+    if (typeof document !== 'undefined') document.title = text;
+  };
+
+  web.start = function (w, h, fullScreen) {
+    screen = Module['canvas'];
+    if (!screen) return -1;
+    width = w;
+    height = h;
+    screen.width = w;
+    screen.height = h;
+    screenCtx = context(screen, true);
+    back = canvasOf(w, h);
+    ctx = context(back, true);
+    scratch = canvasOf(64, 64);
+    scratchCtx = context(scratch);
+    applyBlend();
+    audioStart();
+    inputStart();
+    if (page.started) page.started(w, h, fullScreen);
+    return 0;
+  };
+
+  web.end = function () {
+    inputEnd();
+    audioEnd();
+  };
+
+  web.setBrightness = function (r, g, b) {
+    brightR = r;
+    brightG = g;
+    brightB = b;
+    tint = r === 255 && g === 255 && b === 255 ? null : 'rgb(' + r + ',' + g + ',' + b + ')';
+    shade = r === g && g === b ? 'rgba(0,0,0,' + (1 - r / 255) + ')' : null;
+  };
+
+  web.setBlend = function (mode, parameter) {
+    blendMode = mode;
+    blendAlpha = mode === 0 ? 1 : parameter / 255;
+    if (ctx) applyBlend();
+  };
+
+  web.clear = function () {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.globalAlpha = 1;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, width, height);
+    applyBlend();
+  };
+
+  var framesShown = 0, firstFrameMs = -1;
+  web.present = function () {
+    screenCtx.drawImage(back, 0, 0);
+    if (++framesShown === 1) firstFrameMs = performance.now();
+    if (page.presented) page.presented();
+  };
+
+  web.addSheet = function (opaquePtr, keyedPtr, w, h, hasAlpha) {
+    function make(ptr, alpha) {
+      var c = canvasOf(w, h);
+      var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4)), w, h);
+      context(c, !alpha).putImageData(pixels, 0, 0);
+      return c;
+    }
+    var opaque = make(opaquePtr, hasAlpha);
+    sheets.push({opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
+                 opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr});
+    return sheets.length - 1;
+  };
+
+  // The cell as the brightness makes it: colours multiplied, transparency kept.
+  function source(sheet, keyed, sx, sy, sw, sh) {
+    var s = sheets[sheet];
+    var picture = keyed ? s.keyed : s.opaque;
+    if (!tint) return picture;
+    if (scratch.width < sw || scratch.height < sh) {
+      scratch.width = Math.max(scratch.width, sw);
+      scratch.height = Math.max(scratch.height, sh);
+      scratchCtx = context(scratch);
+    }
+    var g = scratchCtx;
+    g.globalCompositeOperation = 'copy';
+    g.drawImage(picture, sx, sy, sw, sh, 0, 0, sw, sh);
+    g.globalCompositeOperation = 'multiply';
+    g.fillStyle = tint;
+    g.fillRect(0, 0, sw, sh);
+    g.globalCompositeOperation = 'destination-in';
+    g.drawImage(picture, sx, sy, sw, sh, 0, 0, sw, sh);
+    return null;
+  }
+
+  web.draw = function (sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh) {
+    var s = sheets[sheet];
+    if (tint && shade && blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid)) {
+      // A solid picture drawn opaque (a fading background): drawn as it is, then darkened in place,
+      // the same colours without a pass through the scratch canvas.
+      ctx.drawImage(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, dx, dy, dw, dh);
+      ctx.fillStyle = shade;
+      ctx.fillRect(dx, dy, dw, dh);
+      return;
+    }
+    var picture = source(sheet, keyed, sx, sy, sw, sh);
+    if (picture) ctx.drawImage(picture, sx, sy, sw, sh, dx, dy, dw, dh);
+    else ctx.drawImage(scratch, 0, 0, sw, sh, dx, dy, dw, dh);
+  };
+
+  // Rotated about the pivot (from the drawn rectangle's corner), mirrored within the rectangle.
+  web.drawTurned = function (sheet, keyed, sx, sy, sw, sh, x, y, w, h, angle, px, py, mirror) {
+    var picture = source(sheet, keyed, sx, sy, sw, sh);
+    var c = Math.cos(angle), s = Math.sin(angle);
+    ctx.setTransform(c, s, -s, c, x + px - (c * px - s * py), y + py - (s * px + c * py));
+    if (mirror) ctx.transform(-1, 0, 0, 1, w, 0);
+    if (picture) ctx.drawImage(picture, sx, sy, sw, sh, 0, 0, w, h);
+    else ctx.drawImage(scratch, 0, 0, sw, sh, 0, 0, w, h);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  };
+
+  web.fill = function (x, y, w, h, rgb) {
+    ctx.fillStyle = rgbStyle(rgb);
+    ctx.fillRect(x, y, w, h);
+  };
+
+  // Text pictures, one canvas per slot of the C++ side's cache, reused.
+  var textCanvases = [];
+  web.textPicture = function (slot, rgbaPtr, w, h) {
+    var c = textCanvases[slot];
+    if (!c || c.width < w || c.height < h) {
+      c = canvasOf(Math.max(w, c ? c.width : 0), Math.max(h, c ? c.height : 0));
+      textCanvases[slot] = c;
+    }
+    var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgbaPtr, rgbaPtr + w * h * 4)), w, h);
+    c.getContext('2d').putImageData(pixels, 0, 0);
+  };
+  // Glyph edges are always blended (no blend only means full strength, which applyBlend gives).
+  web.drawText = function (slot, x, y, w, h) {
+    ctx.drawImage(textCanvases[slot], 0, 0, w, h, x, y, w, h);
+  };
+
+  web.showError = function (caption, text) {
+    if (page.error) page.error(caption + ': ' + text);
+  };
+
+  // ---- Clock ---------------------------------------------------------------------------------
+  // Within an animation frame the clock reads the frame's own time, so frames 16.7 ms apart are
+  // always at least 16 ms apart on the millisecond clock.
+  var frameTime = -1;
+  web.now = function () {
+    return frameTime >= 0 ? frameTime : performance.now();
+  };
+  web.setFrameTime = function (t) {
+    frameTime = t;
+  };
+
+  // ---- Input ---------------------------------------------------------------------------------
+  var keyMask = {}, padButtonMask = [], keysDown = {}, tappedKeys = 0, padWasDown = [];
+  var escape = false, escapeHeld = false;
+  var StickDeadZone = 8000 / 32767;
+
+  // The bits are the C++ side's (platform.h's pad layout).
+  web.bindKey = function (code, mask) {
+    keyMask[code] = mask;
+  };
+  web.bindPadButton = function (button, mask) {
+    padButtonMask.push([button, mask]);
+  };
+  var stickMask = {down: 0, left: 0, right: 0, up: 0};
+  web.bindStick = function (down, left, right, up) {
+    stickMask = {down: down, left: left, right: right, up: up};
+  };
+
+  function onKey(e) {
+    var down = e.type === 'keydown';
+    if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
+      e.preventDefault();
+      if (!e.repeat && page.toggleFullScreen) page.toggleFullScreen();
+      return;
+    }
+    // A quick tap between two frames still ends the game.
+    if (e.code === 'Escape') {
+      escapeHeld = down;
+      if (down) escape = true;
+    }
+    if (e.code in keyMask) {
+      e.preventDefault();
+      if (down && !e.repeat && !keysDown[e.code]) tappedKeys |= keyMask[e.code];
+      keysDown[e.code] = down;
+    }
+    if (down) unlockAudio();
+  }
+  function releaseKeys() {
+    keysDown = {};
+    tappedKeys = 0;
+    escape = false;
+    escapeHeld = false;
+  }
+  // In the background the game stands still, its sound too, as the desktop's window does.
+  var hidden = false, blurred = false;
+  function onFocus(e) {
+    if (e.type === 'blur') releaseKeys();
+    if (e.type === 'blur' || e.type === 'focus') blurred = e.type === 'blur';
+    else hidden = document.visibilityState === 'hidden';
+    web.pause(hidden || blurred);
+    if (page.paused) page.paused(hidden || blurred);
+  }
+  web.paused = function () {
+    return hidden || blurred;
+  };
+  web.ended = function (status) {
+    if (page.ended) page.ended(status);
+  };
+
+  // The page's listeners while the game runs: keys, focus and visibility, and a click that unlocks sound.
+  var listeners = [
+    [window, 'keydown', onKey], [window, 'keyup', onKey], [window, 'blur', onFocus], [window, 'focus', onFocus],
+    [document, 'visibilitychange', onFocus], [window, 'pointerdown', unlockAudio],
+  ];
+  function inputStart() {
+    listeners.forEach(function (l) { l[0].addEventListener(l[1], l[2]); });
+  }
+  function inputEnd() {
+    listeners.forEach(function (l) { l[0].removeEventListener(l[1], l[2]); });
+  }
+
+  function firstPad() {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (var i = 0; i < pads.length; ++i) if (pads[i] && pads[i].connected) return pads[i];
+    return null;
+  }
+  function padBits() {
+    var pad = firstPad();
+    if (!pad) return 0;
+    var bits = 0;
+    for (var i = 0; i < padButtonMask.length; ++i) {
+      var b = pad.buttons[padButtonMask[i][0]];
+      var down = !!b && (b.pressed || b.value > 0.5);
+      if (down) bits |= padButtonMask[i][1];
+      // A press that came and went between two frames still counts once.
+      if (down && !padWasDown[i]) unlockAudio();
+      padWasDown[i] = down;
+    }
+    var sx = pad.axes[0] || 0, sy = pad.axes[1] || 0;
+    if (sy > StickDeadZone) bits |= stickMask.down;
+    if (sx < -StickDeadZone) bits |= stickMask.left;
+    if (sx > StickDeadZone) bits |= stickMask.right;
+    if (sy < -StickDeadZone) bits |= stickMask.up;
+    return bits;
+  }
+
+  web.padBits = function () {
+    var keys = tappedKeys;
+    tappedKeys = 0;
+    for (var code in keysDown) if (keysDown[code]) keys |= keyMask[code];
+    return keys | padBits() << 16;
+  };
+  web.escapeDown = function () {
+    var down = escape || escapeHeld;
+    escape = false;
+    return down ? 1 : 0;
+  };
+
+  // ---- Sound ---------------------------------------------------------------------------------
+  // Browsers keep sound locked until the first key press or click; effects asked for before it are
+  // dropped, not played late (DIFFERENCES.md D16).
+  var audio = null, effectsOut = null, musicOut = null, musicMeter = null, unlocked = false, paused = false;
+  var sounds = []; // {buffer, gain, voices: [source or null], next}
+  var effectsStarted = 0;
+  var musics = []; // {name, bytes (until decoded), buffer, loopStart, loopEnd (seconds)}
+  var wantedMusic = -1, wantedLoop = true, musicVoice = null, musicGain = 1;
+  var musicInfo = {}; // name -> {url, rate, loopStart, loopEnd (frames)}, from the page at start
+
+  function audioStart() {
+    musicInfo = Module['mimiMusic'] || {};
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    // At the music's own rate, its loop points are whole frames of the decoded buffers.
+    var rate = 0;
+    for (var name in musicInfo) rate = musicInfo[name].rate;
+    try {
+      audio = rate ? new Context({sampleRate: rate}) : new Context();
+    } catch (e) {
+      audio = new Context();
+    }
+    effectsOut = audio.createGain();
+    effectsOut.connect(audio.destination);
+    musicOut = audio.createGain();
+    musicOut.gain.value = musicGain;
+    musicOut.connect(audio.destination);
+    // How loud the music comes out, for the page's tests.
+    musicMeter = audio.createAnalyser();
+    musicMeter.fftSize = 2048;
+    musicOut.connect(musicMeter);
+  }
+  function musicLevel() {
+    if (!musicMeter) return 0;
+    var samples = new Float32Array(musicMeter.fftSize);
+    musicMeter.getFloatTimeDomainData(samples);
+    var sum = 0;
+    for (var i = 0; i < samples.length; ++i) sum += samples[i] * samples[i];
+    return Math.sqrt(sum / samples.length);
+  }
+  function audioEnd() {
+    if (!audio) return;
+    stopMusicVoice();
+    audio.close();
+    audio = null;
+  }
+  function running() {
+    return audio && audio.state === 'running';
+  }
+
+  // Browsers keep sound locked until the first key press or click; then the music the game wants
+  // now starts.
+  // A pad's button does not count as such an input in every browser: until sound runs, every input
+  // tries again.
+  function unlockAudio() {
+    if (!audio || unlocked || paused) return;
+    audio.resume().then(function () {
+      if (!audio || audio.state !== 'running' || unlocked) return;
+      unlocked = true;
+      if (!musicVoice) startWantedMusic();
+    }, function () {});
+  }
+
+  var suspendedByPause = false;
+  web.pause = function (pause) {
+    paused = pause;
+    if (!audio) return;
+    if (pause && audio.state === 'running') {
+      suspendedByPause = true;
+      audio.suspend();
+    } else if (!pause && suspendedByPause) {
+      suspendedByPause = false;
+      audio.resume();
+    }
+  };
+
+  web.addSound = function (planarPtr, channels, frames, rate, buffers) {
+    if (!audio) return -1;
+    var buffer = audio.createBuffer(channels, frames, rate);
+    for (var c = 0; c < channels; ++c) {
+      var start = (planarPtr >> 2) + c * frames;
+      buffer.getChannelData(c).set(HEAPF32.subarray(start, start + frames));
+    }
+    var gain = audio.createGain();
+    gain.connect(effectsOut);
+    sounds.push({buffer: buffer, gain: gain, voices: new Array(buffers).fill(null), next: 0});
+    return sounds.length - 1;
+  };
+
+  web.soundVolume = function (handle, gain) {
+    sounds[handle].gain.gain.value = gain;
+  };
+
+  // Each play takes the sound's next voice in turn, restarting it if it still sounds.
+  web.soundStart = function (handle, loop, fromStart) {
+    var sound = sounds[handle];
+    var i = sound.next;
+    sound.next = (i + 1) % sound.voices.length;
+    // Before sound is unlocked, or while paused, a play would only pile up for later.
+    if (!running()) return;
+    var old = sound.voices[i];
+    if (old) {
+      if (!fromStart) return;
+      old.onended = null;
+      old.stop();
+    }
+    var voice = audio.createBufferSource();
+    voice.buffer = sound.buffer;
+    voice.loop = !!loop;
+    voice.connect(sound.gain);
+    voice.onended = function () {
+      if (sound.voices[i] === voice) sound.voices[i] = null;
+    };
+    sound.voices[i] = voice;
+    voice.start();
+    ++effectsStarted;
+  };
+
+  web.soundStop = function (handle) {
+    var voices = sounds[handle].voices;
+    for (var i = 0; i < voices.length; ++i) {
+      if (voices[i]) {
+        voices[i].onended = null;
+        voices[i].stop();
+        voices[i] = null;
+      }
+    }
+  };
+
+  // Each piece is fetched and decoded as soon as the game has loaded it, one after the other in the
+  // order the game loaded them (the title's first), while the logo and the title stand still: decoding
+  // takes a second or more of the machine's time and would make a game stutter. Decoded, the three take
+  // about 110 MB.
+  var decodeQueue = [], decodingNow = false;
+  web.addMusic = function (name) {
+    var music = {name: name, bytes: null, buffer: null, loopStart: 0, loopEnd: 0};
+    var info = musicInfo[name];
+    musics.push(music);
+    if (info && audio) {
+      music.loopStart = info.loopStart / info.rate;
+      music.loopEnd = info.loopEnd / info.rate;
+      decodeQueue.push(music);
+      fetch(info.url)
+        .then(function (r) {
+          if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+          return r.arrayBuffer();
+        })
+        .then(function (bytes) {
+          music.bytes = bytes;
+          decodeNext();
+        })
+        .catch(function (e) {
+          decodeQueue = decodeQueue.filter(function (m) { return m !== music; });
+          console.warn('Music ' + name + ' cannot play: ' + e);
+          decodeNext();
+        });
+    } else if (audio) {
+      console.warn('Music ' + name + ' was not rendered for the page: it stays silent.');
+    }
+    return musics.length - 1;
+  };
+
+  function decodeNext() {
+    if (decodingNow || !audio || decodeQueue.length === 0 || !decodeQueue[0].bytes) return;
+    var music = decodeQueue.shift();
+    decodingNow = true;
+    audio.decodeAudioData(music.bytes).then(function (buffer) {
+      music.buffer = buffer;
+      music.bytes = null;
+      if (musics[wantedMusic] === music && !musicVoice) startWantedMusic();
+    }, function (e) {
+      console.warn('Music ' + music.name + ' cannot be decoded: ' + e);
+    }).then(function () {
+      decodingNow = false;
+      decodeNext();
+    });
+  }
+
+  function stopMusicVoice() {
+    if (musicVoice) {
+      musicVoice.stop();
+      musicVoice.disconnect();
+    }
+    musicVoice = null;
+  }
+  function startWantedMusic() {
+    stopMusicVoice();
+    if (wantedMusic < 0) return;
+    var music = musics[wantedMusic];
+    if (!music.buffer || !running()) return; // starts when decoded, or when sound is unlocked
+    var voice = audio.createBufferSource();
+    voice.buffer = music.buffer;
+    if (wantedLoop) {
+      voice.loop = true;
+      voice.loopStart = music.loopStart;
+      voice.loopEnd = music.loopEnd;
+    }
+    voice.connect(musicOut);
+    voice.start();
+    musicVoice = voice;
+  }
+
+  web.musicStart = function (handle, loop) {
+    wantedMusic = handle;
+    wantedLoop = !!loop;
+    startWantedMusic();
+  };
+  web.musicHalt = function (handle) {
+    if (wantedMusic !== handle) return;
+    wantedMusic = -1;
+    stopMusicVoice();
+  };
+  web.musicVolume = function (gain) {
+    musicGain = gain;
+    if (musicOut) musicOut.gain.value = gain;
+  };
+
+  // What the page and its tests may ask: frames shown (and when the first was), effects started, the
+  // sound's state, the piece playing and its level (RMS) just now.
+  web.stats = function () {
+    return {
+      frames: framesShown,
+      firstFrameMs: firstFrameMs,
+      effects: effectsStarted,
+      context: audio ? audio.state : 'none',
+      music: musicVoice && wantedMusic >= 0 ? musics[wantedMusic].name : null,
+      musicLevel: musicLevel(),
+    };
+  };
+
+  // For the benchmark: the canvas calls made while `run` runs, as a function of plain JavaScript that
+  // makes the same calls on the same canvases (its argument is the list of objects they use).
+  web.recordCalls = function (run) {
+    var objects = [], lines = [];
+    function ref(o) {
+      var i = objects.indexOf(o);
+      if (i < 0) i = objects.push(o) - 1;
+      return 'o[' + i + ']';
+    }
+    function value(v) {
+      return typeof v === 'object' && v !== null ? ref(v) : JSON.stringify(v);
+    }
+    function recorder(target) {
+      return new Proxy(target, {
+        get: function (t, name) {
+          var v = t[name];
+          if (typeof v !== 'function') return v;
+          return function () {
+            lines.push(ref(t) + '.' + name + '(' + Array.prototype.map.call(arguments, value).join(', ') + ');');
+            return v.apply(t, arguments);
+          };
+        },
+        set: function (t, name, v) {
+          lines.push(ref(t) + '.' + name + ' = ' + value(v) + ';');
+          t[name] = v;
+          return true;
+        },
+      });
+    }
+    var saved = [ctx, screenCtx, scratchCtx];
+    ctx = recorder(ctx);
+    screenCtx = recorder(screenCtx);
+    scratchCtx = recorder(scratchCtx);
+    try {
+      run();
+    } finally {
+      ctx = saved[0];
+      screenCtx = saved[1];
+      scratchCtx = saved[2];
+    }
+    return {replay: new Function('o', lines.join('\n')), objects: objects, calls: lines.length};
+  };
+
+  return web;
+})();
+Module['mimiWeb'] = MimiWeb;
