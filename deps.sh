@@ -3,10 +3,11 @@
 # shellcheck disable=SC2034 # both lists are read by the scripts that source this file
 MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont libfluidsynth-dev libinih-dev
-  libcairo2-dev"
+  libcairo2-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
+# The board's tests start a PostgreSQL server of their own; its benchmark loads it with wrk.
 # shellcheck disable=SC2034
 MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool evilwm imagemagick x11-utils sox clang opus-tools
-  clang-format shellcheck time"
+  clang-format shellcheck time postgresql wrk"
 # The web build: the compiler, Node (the traces under Node, the browser test, the local server), the
 # browser its test drives, and the Opus encoder of the page's music.
 # shellcheck disable=SC2034

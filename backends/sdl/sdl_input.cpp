@@ -1,7 +1,6 @@
 #include "backends/sdl/sdl_input.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,74 +12,41 @@ namespace Platform {
 
 namespace {
 
-// Stick travel that still counts as centred (of 32767), in any direction.
-constexpr long long StickDeadZone = 8000;
-
-struct KeyBit {
-    SDL_Scancode key;
-    int bit;
+struct KeyId {
+    SDL_Scancode scancode;
+    Key key;
 };
 // Physical key positions, as the game's key names mean them on a US layout.
 // clang-format off
-constexpr KeyBit keyBits[] = {
-    {SDL_SCANCODE_DOWN, PadDown},  {SDL_SCANCODE_KP_2, PadDown},  {SDL_SCANCODE_LEFT, PadLeft},
-    {SDL_SCANCODE_KP_4, PadLeft},  {SDL_SCANCODE_RIGHT, PadRight}, {SDL_SCANCODE_KP_6, PadRight},
-    {SDL_SCANCODE_UP, PadUp},      {SDL_SCANCODE_KP_8, PadUp},     {SDL_SCANCODE_Z, PadButton(1)},
-    {SDL_SCANCODE_X, PadButton(2)}, {SDL_SCANCODE_C, PadButton(3)}, {SDL_SCANCODE_A, PadButton(4)},
-    {SDL_SCANCODE_S, PadButton(5)}, {SDL_SCANCODE_D, PadButton(6)}, {SDL_SCANCODE_Q, PadButton(7)},
-    {SDL_SCANCODE_W, PadButton(8)},
+constexpr KeyId KeyIds[] = {
+    {SDL_SCANCODE_DOWN, Key::Down},       {SDL_SCANCODE_LEFT, Key::Left},       {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_UP, Key::Up},           {SDL_SCANCODE_KP_2, Key::Numpad2},    {SDL_SCANCODE_KP_4, Key::Numpad4},
+    {SDL_SCANCODE_KP_6, Key::Numpad6},    {SDL_SCANCODE_KP_8, Key::Numpad8},    {SDL_SCANCODE_Z, Key::Z},
+    {SDL_SCANCODE_X, Key::X},             {SDL_SCANCODE_C, Key::C},             {SDL_SCANCODE_A, Key::A},
+    {SDL_SCANCODE_S, Key::S},             {SDL_SCANCODE_D, Key::D},             {SDL_SCANCODE_Q, Key::Q},
+    {SDL_SCANCODE_W, Key::W},             {SDL_SCANCODE_ESCAPE, Key::Escape},   {SDL_SCANCODE_RETURN, Key::Return},
+    {SDL_SCANCODE_SPACE, Key::Space},
 };
 // clang-format on
 
-struct PadBit {
+struct PadControlId {
     SDL_GameControllerButton button;
-    int bit;
+    PadControl control;
 };
-constexpr PadBit padBits[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadLeft},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadRight},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadUp},
-    {SDL_CONTROLLER_BUTTON_A, PadButton(1)},
-    {SDL_CONTROLLER_BUTTON_B, PadButton(2)},
-    {SDL_CONTROLLER_BUTTON_X, PadButton(3)},
-    {SDL_CONTROLLER_BUTTON_Y, PadButton(4)},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadButton(5)},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadButton(6)},
-    {SDL_CONTROLLER_BUTTON_BACK, PadButton(7)},
-    {SDL_CONTROLLER_BUTTON_START, PadButton(8)},
+constexpr PadControlId PadControlIds[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PadControl::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PadControl::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PadControl::DpadRight},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PadControl::DpadUp},
+    {SDL_CONTROLLER_BUTTON_A, PadControl::FaceBottom},
+    {SDL_CONTROLLER_BUTTON_B, PadControl::FaceRight},
+    {SDL_CONTROLLER_BUTTON_X, PadControl::FaceLeft},
+    {SDL_CONTROLLER_BUTTON_Y, PadControl::FaceTop},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PadControl::LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PadControl::RightShoulder},
+    {SDL_CONTROLLER_BUTTON_BACK, PadControl::Back},
+    {SDL_CONTROLLER_BUTTON_START, PadControl::Start},
 };
-
-// The few DirectInput scan codes anyone asks IsKeyDown about.
-struct DirectKey {
-    int code;
-    SDL_Scancode key;
-};
-// clang-format off
-constexpr DirectKey directKeys[] = {
-    {0x01, SDL_SCANCODE_ESCAPE}, {0x10, SDL_SCANCODE_Q},      {0x11, SDL_SCANCODE_W},     {0x1C, SDL_SCANCODE_RETURN},
-    {0x1E, SDL_SCANCODE_A},      {0x1F, SDL_SCANCODE_S},      {0x20, SDL_SCANCODE_D},     {0x2C, SDL_SCANCODE_Z},
-    {0x2D, SDL_SCANCODE_X},      {0x2E, SDL_SCANCODE_C},      {0x39, SDL_SCANCODE_SPACE}, {0xC8, SDL_SCANCODE_UP},
-    {0xCB, SDL_SCANCODE_LEFT},   {0xCD, SDL_SCANCODE_RIGHT},  {0xD0, SDL_SCANCODE_DOWN},
-};
-// clang-format on
-
-// The left stick as a second d-pad: nothing inside a circle round the centre (a resting or drifting
-// stick), past it eight directions of 45 degrees, so a stick pushed a little off straight right only
-// runs right and never jumps as well (DIFFERENCES.md D17).
-int StickBits(int x, int y)
-{
-    const long long ax = std::abs(x), ay = std::abs(y);
-    if (ax * ax + ay * ay <= StickDeadZone * StickDeadZone)
-        return 0;
-    int bits = 0;
-    // 4142 / 10000 = tan 22.5 degrees: a direction counts within 67.5 degrees of it.
-    if (ax * 10000 > ay * 4142)
-        bits |= x < 0 ? PadLeft : PadRight;
-    if (ay * 10000 > ax * 4142)
-        bits |= y < 0 ? PadUp : PadDown;
-    return bits;
-}
 
 // A line's "platform:NAME" field names another system: a shared mapping file is fine with those.
 bool ForAnotherPlatform(std::string_view line)
@@ -135,7 +101,7 @@ void AddUserMappings(const char* path)
 
 void SdlInput::Open()
 {
-    keys.fill(false);
+    map = InputMap{};
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "No game controller support: %s", SDL_GetError());
         return;
@@ -156,7 +122,7 @@ void SdlInput::Close()
     if (controllersStarted)
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     controllersStarted = false;
-    keys.fill(false);
+    map = InputMap{};
 }
 
 void SdlInput::OpenFirstPad()
@@ -171,6 +137,7 @@ void SdlInput::OpenFirstPad()
         if (!pad)
             continue;
         padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        map.SetPadConnected(true);
         const char* name = SDL_GameControllerName(pad);
         SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Game controller: %s", name ? name : "(unnamed)");
         return;
@@ -182,19 +149,16 @@ void SdlInput::HandleEvent(const SDL_Event& event)
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
-            keys[event.key.keysym.scancode] = event.type == SDL_KEYDOWN;
-        if (event.type == SDL_KEYDOWN && !event.key.repeat) {
-            for (const KeyBit& k : keyBits)
-                if (k.key == event.key.keysym.scancode)
-                    tappedKeyBits |= k.bit;
-        }
+        for (const KeyId& k : KeyIds)
+            if (k.scancode == event.key.keysym.scancode)
+                map.SetKey(k.key, event.type == SDL_KEYDOWN);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
         if (pad && event.cbutton.which == padId) {
-            for (const PadBit& p : padBits)
+            for (const PadControlId& p : PadControlIds)
                 if (p.button == event.cbutton.button)
-                    tappedPadBits |= p.bit;
+                    map.SetPadControl(p.control, event.type == SDL_CONTROLLERBUTTONDOWN);
         }
         break;
     case SDL_CONTROLLERDEVICEADDED: OpenFirstPad(); break;
@@ -204,7 +168,7 @@ void SdlInput::HandleEvent(const SDL_Event& event)
             SDL_GameControllerClose(pad);
             pad = nullptr;
             padId = -1;
-            tappedPadBits = 0;
+            map.SetPadConnected(false);
             SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Game controller removed");
             OpenFirstPad();
         }
@@ -213,41 +177,20 @@ void SdlInput::HandleEvent(const SDL_Event& event)
     }
 }
 
-void SdlInput::ReleaseAllKeys()
-{
-    keys.fill(false);
-    tappedKeyBits = 0;
-    tappedPadBits = 0;
-}
+void SdlInput::ReleaseAllKeys() { map.ReleaseAllKeys(); }
 
 int SdlInput::Read(int which)
 {
-    int bits = 0;
-    if (which & PadKeyboard) {
-        bits |= tappedKeyBits;
-        tappedKeyBits = 0;
-        for (const KeyBit& k : keyBits)
-            if (keys[k.key])
-                bits |= k.bit;
-    }
     if ((which & PadFirstPad) && pad) {
-        bits |= tappedPadBits;
-        tappedPadBits = 0;
-        for (const PadBit& p : padBits)
-            if (SDL_GameControllerGetButton(pad, p.button))
-                bits |= p.bit;
-        bits |= StickBits(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
-                          SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+        // What the pad holds now, on top of the presses its events told of since the last read.
+        for (const PadControlId& p : PadControlIds)
+            map.SetPadControl(p.control, SDL_GameControllerGetButton(pad, p.button) != 0);
+        map.SetStick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                     SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
     }
-    return bits;
+    return map.Read(which);
 }
 
-bool SdlInput::IsKeyDown(int key) const
-{
-    for (const DirectKey& d : directKeys)
-        if (d.code == key)
-            return keys[d.key];
-    return false;
-}
+bool SdlInput::IsKeyDown(int key) { return map.IsKeyDown(key); }
 
 } // namespace Platform

@@ -1,9 +1,10 @@
-// Keyboard and the first game controller of the SDL backend, read as the game's one bit field.
+// Keyboard and the first game controller of the SDL backend, told to the shared input mapping
+// (platform/input_map.h) that turns them into the game's one bit field.
 #pragma once
 
-#include <array>
-
 #include <SDL.h>
+
+#include "platform/input_map.h"
 
 namespace Platform {
 
@@ -18,20 +19,15 @@ public:
     // Focus went away: SDL stops reporting the keys, so none stays stuck down.
     void ReleaseAllKeys();
 
-    // Bits 0..3 Down, Left, Right, Up; bits 4..11 buttons 1..8. `which`: 4096 keyboard, 1 first pad.
-    // A key or pad button that went down and up again since the last read still counts as down
-    // (DIFFERENCES.md D11)
-    // for this read, so a quick tap between two frames is never lost.
+    // The pad bits (InputMap::Read), with the pad's buttons and left stick as they are now.
     int Read(int which);
-    // `key` in DirectInput scan-code numbering (1 = Escape).
-    bool IsKeyDown(int key) const;
+    // `key` in DirectInput scan-code numbering (1 = Escape): InputMap::IsKeyDown.
+    bool IsKeyDown(int key);
 
 private:
     void OpenFirstPad();
 
-    std::array<bool, SDL_NUM_SCANCODES> keys{};
-    int tappedKeyBits = 0; // bits whose key went down since the last read
-    int tappedPadBits = 0; // bits whose pad button went down since the last read
+    InputMap map;
     bool controllersStarted = false;
     SDL_GameController* pad = nullptr;
     SDL_JoystickID padId = -1;

@@ -195,22 +195,36 @@ var MimiWeb = (function () {
   };
 
   // ---- Input ---------------------------------------------------------------------------------
-  var keyMask = {}, padButtonMask = [], keysDown = {}, tappedKeys = 0, padWasDown = [];
-  var escape = false, escapeHeld = false;
-  var StickDeadZone = 8000 / 32767;
+  // The runtime only reports what happened: key events by the ids the C++ side bound to key codes,
+  // and the standard pad's buttons and left stick when asked. Which is which bit, the stick's dead
+  // zone and directions are the C++ side's (platform/input_map.h), the same as on the desktop.
+  var keyIds = {}, keyEvents = [], padWasDown = [];
+  // Events the game has not taken yet; a game that stopped asking does not make them pile up.
+  var MaxKeyEvents = 256, ReleaseAll = -1;
 
-  // The bits are the C++ side's (platform.h's pad layout).
-  web.bindKey = function (code, mask) {
-    keyMask[code] = mask;
+  web.bindKey = function (code, id, steals) {
+    keyIds[code] = {id: id, steals: steals};
   };
-  web.bindPadButton = function (button, mask) {
-    padButtonMask.push([button, mask]);
+  // A key of the game went down or up: from the keyboard, or from any other control that stands in
+  // for a key.
+  web.keyEvent = function (id, down) {
+    if (keyEvents.length < MaxKeyEvents) keyEvents.push(id * 2 + (down ? 1 : 0));
   };
-  var stickMask = {down: 0, left: 0, right: 0, up: 0};
-  web.bindStick = function (down, left, right, up) {
-    stickMask = {down: down, left: left, right: right, up: up};
+  web.takeKeys = function (events, room) {
+    var n = Math.min(room, keyEvents.length);
+    for (var i = 0; i < n; ++i) HEAP32[(events >> 2) + i] = keyEvents[i];
+    keyEvents.splice(0, n);
+    return n;
   };
 
+  // Keys by their code, from the keyboard's events and the page's touch controls alike (they press
+  // and release the same codes). Says whether the game uses the key.
+  web.rawKey = function (code, down) {
+    var key = keyIds[code];
+    if (!key) return false;
+    web.keyEvent(key.id, down);
+    return true;
+  };
   function onKey(e) {
     var down = e.type === 'keydown';
     if (down && (e.code === 'F11' || (e.code === 'Enter' && e.altKey))) {
@@ -218,35 +232,33 @@ var MimiWeb = (function () {
       if (!e.repeat && page.toggleFullScreen) page.toggleFullScreen();
       return;
     }
-    // A quick tap between two frames still ends the game.
-    if (e.code === 'Escape') {
-      escapeHeld = down;
-      if (down) escape = true;
-    }
-    if (e.code in keyMask) {
-      e.preventDefault();
-      if (down && !e.repeat && !keysDown[e.code]) tappedKeys |= keyMask[e.code];
-      keysDown[e.code] = down;
+    var key = keyIds[e.code];
+    if (key) {
+      if (key.steals) e.preventDefault();
+      if (!(down && e.repeat)) web.rawKey(e.code, down);
     }
     if (down) unlockAudio();
   }
   function releaseKeys() {
-    keysDown = {};
-    tappedKeys = 0;
-    escape = false;
-    escapeHeld = false;
+    keyEvents = [ReleaseAll];
   }
-  // In the background the game stands still, its sound too, as the desktop's window does.
-  var hidden = false, blurred = false;
+  // In the background the game stands still, its sound too, as the desktop's window does; and while
+  // the page holds it (a question of its own on screen).
+  var hidden = false, blurred = false, held = false;
   function onFocus(e) {
     if (e.type === 'blur') releaseKeys();
     if (e.type === 'blur' || e.type === 'focus') blurred = e.type === 'blur';
     else hidden = document.visibilityState === 'hidden';
-    web.pause(hidden || blurred);
+    web.pause(hidden || blurred || held);
     if (page.paused) page.paused(hidden || blurred);
   }
   web.paused = function () {
-    return hidden || blurred;
+    return hidden || blurred || held;
+  };
+  web.hold = function (on) {
+    held = !!on;
+    if (held) releaseKeys();
+    web.pause(hidden || blurred || held);
   };
   web.ended = function (status) {
     if (page.ended) page.ended(status);
@@ -269,36 +281,27 @@ var MimiWeb = (function () {
     for (var i = 0; i < pads.length; ++i) if (pads[i] && pads[i].connected) return pads[i];
     return null;
   }
-  function padBits() {
+  // The first pad's buttons (pressed or not, `count` of them in the standard layout's order) and its
+  // left stick (two doubles, -1 .. 1); 0 when there is no pad.
+  web.readPad = function (pressed, count, axes) {
     var pad = firstPad();
-    if (!pad) return 0;
-    var bits = 0;
-    for (var i = 0; i < padButtonMask.length; ++i) {
-      var b = pad.buttons[padButtonMask[i][0]];
+    if (!pad) {
+      padWasDown = [];
+      return 0;
+    }
+    for (var i = 0; i < count; ++i) {
+      var b = pad.buttons[i];
       var down = !!b && (b.pressed || b.value > 0.5);
-      if (down) bits |= padButtonMask[i][1];
-      // A press that came and went between two frames still counts once.
-      if (down && !padWasDown[i]) unlockAudio();
+      HEAP32[(pressed >> 2) + i] = down ? 1 : 0;
+      if (down && !padWasDown[i]) {
+        unlockAudio();
+        if (page.padUsed) page.padUsed();
+      }
       padWasDown[i] = down;
     }
-    var sx = pad.axes[0] || 0, sy = pad.axes[1] || 0;
-    if (sy > StickDeadZone) bits |= stickMask.down;
-    if (sx < -StickDeadZone) bits |= stickMask.left;
-    if (sx > StickDeadZone) bits |= stickMask.right;
-    if (sy < -StickDeadZone) bits |= stickMask.up;
-    return bits;
-  }
-
-  web.padBits = function () {
-    var keys = tappedKeys;
-    tappedKeys = 0;
-    for (var code in keysDown) if (keysDown[code]) keys |= keyMask[code];
-    return keys | padBits() << 16;
-  };
-  web.escapeDown = function () {
-    var down = escape || escapeHeld;
-    escape = false;
-    return down ? 1 : 0;
+    HEAPF64[axes >> 3] = pad.axes[0] || 0;
+    HEAPF64[(axes >> 3) + 1] = pad.axes[1] || 0;
+    return 1;
   };
 
   // ---- Sound ---------------------------------------------------------------------------------
@@ -368,12 +371,13 @@ var MimiWeb = (function () {
   web.pause = function (pause) {
     paused = pause;
     if (!audio) return;
+    // The game may end, and close the context, before either settles.
     if (pause && audio.state === 'running') {
       suspendedByPause = true;
-      audio.suspend();
+      audio.suspend().catch(function () {});
     } else if (!pause && suspendedByPause) {
       suspendedByPause = false;
-      audio.resume();
+      audio.resume().catch(function () {});
     }
   };
 

@@ -19,13 +19,8 @@ EM_JS(void, mimi_set_title, (const char* utf8), { MimiWeb.setTitle(UTF8ToString(
 EM_JS(int, mimi_start, (int width, int height, int fullScreen), { return MimiWeb.start(width, height, fullScreen); });
 EM_JS(void, mimi_end, (), { MimiWeb.end(); });
 EM_JS(double, mimi_now, (), { return MimiWeb.now(); });
-EM_JS(int, mimi_pad_bits, (), { return MimiWeb.padBits(); });
-EM_JS(int, mimi_escape_down, (), { return MimiWeb.escapeDown(); });
 EM_JS(void, mimi_show_error, (const char* text, const char* caption),
       { MimiWeb.showError(UTF8ToString(caption), UTF8ToString(text)); });
-EM_JS(void, mimi_bind_key, (const char* code, int mask), { MimiWeb.bindKey(UTF8ToString(code), mask); });
-EM_JS(void, mimi_bind_pad_button, (int button, int mask), { MimiWeb.bindPadButton(button, mask); });
-EM_JS(void, mimi_bind_stick, (int down, int left, int right, int up), { MimiWeb.bindStick(down, left, right, up); });
 
 EM_JS(void, mimi_clear, (), { MimiWeb.clear(); });
 EM_JS(void, mimi_present, (), { MimiWeb.present(); });
@@ -63,33 +58,6 @@ namespace {
 constexpr const char* GlyphIndexFile = "/web/glyphs.txt";
 constexpr const char* GlyphSheetFile = "/web/glyphs.bmp";
 
-// Physical key positions (KeyboardEvent.code), as on the desktop.
-struct KeyBit {
-    const char* code;
-    int mask;
-};
-// clang-format off
-constexpr KeyBit KeyBits[] = {
-    {"ArrowDown", PadDown},   {"Numpad2", PadDown},   {"ArrowLeft", PadLeft},   {"Numpad4", PadLeft},
-    {"ArrowRight", PadRight}, {"Numpad6", PadRight},  {"ArrowUp", PadUp},       {"Numpad8", PadUp},
-    {"KeyZ", PadButton(1)},   {"KeyX", PadButton(2)}, {"KeyC", PadButton(3)},   {"KeyA", PadButton(4)},
-    {"KeyS", PadButton(5)},   {"KeyD", PadButton(6)}, {"KeyQ", PadButton(7)},   {"KeyW", PadButton(8)},
-};
-// clang-format on
-// Buttons of the browser's standard pad layout: d-pad, A B X Y, shoulders, Back and Start; the left
-// stick gives the directions too.
-struct PadBit {
-    int button;
-    int mask;
-};
-// clang-format off
-constexpr PadBit PadBits[] = {
-    {13, PadDown},     {14, PadLeft},     {15, PadRight},    {12, PadUp},
-    {0, PadButton(1)}, {1, PadButton(2)}, {2, PadButton(3)}, {3, PadButton(4)},
-    {4, PadButton(5)}, {5, PadButton(6)}, {8, PadButton(7)}, {9, PadButton(8)},
-};
-// clang-format on
-
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // The volume steps of the desktop mixer (0..128).
@@ -125,11 +93,7 @@ int WebBackend::InitPlatform()
         return 0;
     if (mimi_start(screenWidth, screenHeight, windowed ? 0 : 1) != 0)
         return -1;
-    for (const KeyBit& k : KeyBits)
-        mimi_bind_key(k.code, k.mask);
-    for (const PadBit& p : PadBits)
-        mimi_bind_pad_button(p.button, p.mask);
-    mimi_bind_stick(PadDown, PadLeft, PadRight, PadUp);
+    input.Start();
     // Without the glyphs the game still runs, only its text is missing (as on a desktop without the font).
     LoadGlyphs();
     started = true;
@@ -175,19 +139,8 @@ std::uint32_t WebBackend::GetTimeMs()
 void WebBackend::ClearScreen() { mimi_clear(); }
 void WebBackend::PresentFrame() { mimi_present(); }
 
-int WebBackend::IsKeyDown(int key) { return key == KeyEscape ? mimi_escape_down() : 0; }
-
-int WebBackend::ReadPadInput(int which)
-{
-    // The runtime keeps both: keys in the low half, the pad's bits shifted up by 16.
-    const int both = mimi_pad_bits();
-    int bits = 0;
-    if (which & PadKeyboard)
-        bits |= both & 0xFFFF;
-    if (which & PadFirstPad)
-        bits |= both >> 16 & 0xFFFF;
-    return bits;
-}
+int WebBackend::IsKeyDown(int key) { return input.IsKeyDown(key) ? 1 : 0; }
+int WebBackend::ReadPadInput(int which) { return input.Read(which); }
 
 int WebBackend::GetRandom(int max) { return DrawRandom(random, max); }
 

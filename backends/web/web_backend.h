@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/web/web_input.h"
 #include "formats/glyph_sheet.h"
 #include "platform/platform.h"
 
@@ -84,6 +85,7 @@ private:
 
     std::mt19937 random;
     std::uint32_t key = 0xFF00FF;
+    WebInput input;
     int screenWidth = 800;
     int screenHeight = 600;
     bool windowed = true;

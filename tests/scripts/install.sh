@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Packaging: cmake --install into a scratch prefix puts the game, its Resource folder, a desktop entry
-# and an icon in place, and the installed game starts from the entry's Exec (dummy drivers; sdl_drive
-# closes it after loading and the logo) and ends with status 0. Then, as a user who cannot write to
+# Packaging: cmake --install into a scratch prefix puts the game, the board server, its Resource
+# folder, a desktop entry and an icon in place, and the installed game starts from the entry's Exec
+# (dummy drivers; sdl_drive closes it after loading and the logo) and ends with status 0. Then, as a user who cannot write to
 # the prefix (nobody, when run as root) and from folders that are not the game's: it finds its data
 # from where it is installed, reads Mimi.ini beside itself and the user's own over it, writes mimi.log
 # and a relative --record in the current folder or, where that cannot be written, the log in the
@@ -21,6 +21,7 @@ mimi_is_sanitized "$build" && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
 [ -x "$prefix/bin/mimi" ] || fail "bin/mimi is not installed"
+"$prefix/bin/mimi-board" --version | grep -q '^mimi-board ' || fail "bin/mimi-board is not installed or does not run"
 data="$prefix/share/mimi"
 pictures=$(find "$data/Resource/image" -maxdepth 1 \( -name '*.bmp' -o -name '*.img' \) | wc -l)
 [ "$pictures" -eq 22 ] || fail "expected 22 pictures in $data/Resource/image"

@@ -159,8 +159,8 @@ TEST_F(Pad, ButtonsAndTheDpadSetTheirBits)
     }
 }
 
-// The left stick steers like the d-pad once it leaves a circle round the centre; the eight directions
-// are 45 degrees wide each, so running with the stick a little off straight does not also jump.
+// The left stick reaches the shared mapping (its whole table of cases: tests/unit/input_map_test.cpp):
+// a round dead zone, and a stick a little off straight moves one way only.
 TEST_F(Pad, TheLeftStickHasADeadZoneAndEightDirections)
 {
     Start();
@@ -169,25 +169,10 @@ TEST_F(Pad, TheLeftStickHasADeadZoneAndEightDirections)
         int x, y;
         int bits;
     } cases[] = {
-        {0, 0, 0},
-        {3000, -2500, 0}, // drift
-        {7900, 0, 0},
-        {0, -7900, 0},
         {5600, 5600, 0}, // 7920 from the centre
-        {8100, 0, Right},
-        {-8100, 0, Left},
-        {0, -8100, Up},
-        {0, 8100, Down},
-        {5800, 5800, Right | Down}, // 8202 from the centre
-        {32767, 0, Right},
+        {5800, 5800, Right | Down},
         {-32768, 0, Left},
-        {0, -32768, Up},
-        {0, 32767, Down},
-        {32767, -12000, Right},      // 20 degrees above straight right: still only right
-        {32767, -15000, Right | Up}, // 25 degrees
-        {-23170, -23170, Left | Up},
-        {23170, 23170, Right | Down},
-        {-12000, 32767, Down}, // 20 degrees beside straight down
+        {32767, -12000, Right}, // 20 degrees above straight right: still only right
         {-15000, 32767, Left | Down},
     };
     for (const Case& c : cases) {

@@ -114,6 +114,18 @@ async function padPress(page, button, ms) {
   }, button);
 }
 
+// Holds the pad's left stick at (x, y) for a while, then lets it back to the centre.
+async function padStick(page, x, y, ms) {
+  await page.evaluate((sx, sy) => {
+    window.testPadPlugged = true;
+    window.testPad.axes = [sx, sy, 0, 0];
+  }, x, y);
+  await sleep(ms);
+  await page.evaluate(() => {
+    window.testPad.axes = [0, 0, 0, 0];
+  });
+}
+
 // Hands a desktop picture to the page, once.
 async function giveReference(page, name, picture) {
   await page.evaluate((n, b64, w, h) => {
@@ -198,6 +210,19 @@ async function sylphieRun(browser, site, pictures) {
 
   await padPress(page, 13, 150);
   await waitForPicture(page, 'titleCursor', Whole, 'the pad\'s d-pad moves the menu cursor as on the desktop');
+
+  // The stick steers as on the desktop: pushed right and a little up it only runs right, which the
+  // menu ignores (each step of the cursor clicks); pushed up it moves the cursor back.
+  const clicks = (await stats(page)).effects;
+  await padStick(page, 0.9, -0.3, 300);
+  await sleep(300);
+  const afterDiagonal = await stats(page);
+  check(afterDiagonal.effects === clicks && (await compare(page, 'titleCursor', Whole, 3)).off === 0,
+        'the stick at (0.9, -0.3) only runs right: the menu cursor stays', JSON.stringify(afterDiagonal));
+  await padStick(page, 0, -0.9, 150);
+  await waitForPicture(page, 'title', Whole, 'the stick pushed up moves the menu cursor up');
+  await padPress(page, 13, 150);
+  await waitForPicture(page, 'titleCursor', Whole, 'and the d-pad down again');
 
   await hold(page, 'KeyZ', 100);
   await waitForPicture(page, 'game', PanelArea, 'Sylphie\'s game starts; its panel text as on the desktop');

@@ -9,7 +9,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 site=$prefix/share/mimi/web
 fail() { echo "FAIL: $*"; exit 1; }
-for file in index.html files.js page.js page.css mimi.js mimi.wasm favicon.svg glyphs-font-license.txt files.json; do
+for file in index.html files.js layout.js touch.js page.js page.css mimi.js mimi.wasm favicon.svg glyphs-font-license.txt files.json; do
   [ -s "$site/$file" ] || fail "$file is not installed in $site"
 done
 # Every file the page fetches: the game's files (gzipped) and the music.

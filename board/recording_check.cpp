@@ -1,0 +1,89 @@
+#include "board/recording_check.h"
+
+#include <cstring>
+
+#include "framework/config.h"
+#include "replay/input_script.h"
+
+namespace Board {
+
+namespace {
+
+// A recording is text: UTF-8 with no control characters but tab and line ends. The game writes
+// ASCII only; comments may hold any script, nothing else may hide in them.
+bool IsCleanText(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
+                return false;
+            ++i;
+            continue;
+        }
+        int length = 0;
+        std::uint32_t point = 0;
+        if ((c & 0xe0) == 0xc0) {
+            length = 2;
+            point = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            length = 3;
+            point = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            length = 4;
+            point = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(length) > size)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+            point = point << 6 | (bytes[i + k] & 0x3f);
+        }
+        static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < smallest[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+            return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+} // namespace
+
+Refusal CheckRecording(const std::string& text, const char* gameVersion, long long maxFrames, RecordingFacts& facts)
+{
+    if (text.empty())
+        return {"broken", "the recording is empty"};
+    if (!IsCleanText(text))
+        return {"broken", "the recording is not text (control characters or broken UTF-8)"};
+    Platform::InputScript script;
+    std::string error;
+    if (!Platform::ParseInputScript(text, script, error, Framework::IniValues::Keys))
+        return {"broken", "the recording is broken: " + error};
+    if (!script.recording)
+        return {"broken", "this is an input script, not a recording (no \"mimi-recording\" header)"};
+    if (script.gameVersion != gameVersion)
+        return {"version", "the recording was made by version " + script.gameVersion +
+                               " of the game; the board takes " + gameVersion};
+    // The settings that change the game itself must be at their defaults; the window, drawing, sound
+    // and log settings only change how it looks and sounds.
+    for (int i = 0; i < Framework::IniValues::KeyCount; ++i) {
+        const char* key = Framework::IniValues::Keys[i].key;
+        const bool changesGame =
+            !std::strcmp(key, "SmallWindow") || !std::strcmp(key, "HalfDraw") || !std::strcmp(key, "Invincibility");
+        if (changesGame && script.settings[static_cast<std::size_t>(i)] != 0)
+            return {"setting", std::string("the game was played with ") + key + " on, which changes the game"};
+    }
+    if (script.frames > maxFrames)
+        return {"too-long", "the recording is " + std::to_string(script.frames) +
+                                " frames long; the board replays at most " + std::to_string(maxFrames)};
+    facts.seed = script.seed;
+    facts.frames = script.frames;
+    return {};
+}
+
+} // namespace Board
