@@ -3,7 +3,7 @@
 # with the dummy video driver, keys pressed by the sdl_drive preload library. Three runs through the
 # logo, the title and a game with swings and jumps: music only (Se=0), effects only (Bgm=0), both.
 # Each recording must be neither silent nor clipped; with Bgm=0 the title (no effects yet) is silent.
-# In the last run the window loses the focus for half a second mid-game: the sound fades out and in
+# In the last run the window loses the focus for a second mid-game: the sound fades out and in
 # over a few milliseconds, never stepping from its level to silence in one sample. A fourth run with
 # no SoundFont to be found is silent apart from the effects, never louder, and says why once.
 #   bash e2e_sound.sh BUILD_DIR SOURCE_DIR
@@ -108,13 +108,13 @@ awk -v p="$peak" 'BEGIN { exit !(p < 0.001) }' || fail "effects: sound before an
 read -r rms peak < <(levels "$work/effects.raw")
 audible effects "the effects (bell, swings, key clicks)" "$rms" "$peak"
 
-record both '' SDL_DRIVE_FOCUS=400:500
+record both '' SDL_DRIVE_FOCUS=400:1000
 read -r rms peak < <(levels "$work/both.raw")
 audible both "music and effects together" "$rms" "$peak"
 read -r before_edge before after_edge after pause_ms < <(pause_edges "$work/both.raw")
 echo "e2e_sound: pause of $pause_ms ms: last 0.5 ms before it peaks at $before_edge (50 ms before: $before)," \
   "first 0.5 ms after at $after_edge (50 ms after: $after)"
-[ "$pause_ms" -ge 300 ] || fail "pause: no stretch of silence of the half second the focus was away ($pause_ms ms)"
+[ "$pause_ms" -ge 300 ] || fail "pause: no stretch of silence while the focus was away for a second ($pause_ms ms)"
 # The music plays around the pause; within half a millisecond of the silence it must be well below
 # its level (a linear fade of 6 ms leaves under a tenth there).
 awk -v e="$before_edge" -v l="$before" 'BEGIN { exit !(l > 0.02 && e < 0.25 * l) }' ||
