@@ -13,6 +13,8 @@ int PadTape::Take(int frame, int liveBits)
     }
     if (recorder)
         recorder->Frame(frame, bits);
+    if (listener)
+        listener->Frame(frame, bits);
     return bits;
 }
 

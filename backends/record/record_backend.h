@@ -19,6 +19,8 @@ public:
     RecordBackend(std::FILE* trace, unsigned seed);
 
     void SetInput(std::vector<InputStep> steps) { input = std::move(steps); }
+    // The random numbers from here on are those of this seed.
+    void SeedRandom(std::uint32_t seed) { random.seed(seed); }
     // After this many frames the window counts as closed (-1: never).
     void SetFrameLimit(int frames) { frameLimit = frames; }
     // The frame number that the next ClearScreen starts.

@@ -12,7 +12,7 @@ if(NOT IS_DIRECTORY ${resources}/image OR NOT IS_DIRECTORY ${resources}/sound)
 endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
-foreach(page index.html files.js layout.js touch.js page.js page.css)
+foreach(page index.html files.js layout.js touch.js runlink.js runs.js page.js page.css)
   configure_file(${SOURCE_DIR}/backends/web/site/${page} ${SITE_DIR}/${page} COPYONLY)
 endforeach()
 configure_file(${SOURCE_DIR}/packaging/mimi.svg ${SITE_DIR}/favicon.svg COPYONLY)

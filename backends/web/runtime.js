@@ -252,8 +252,9 @@ var MimiWeb = (function () {
     web.pause(hidden || blurred || held);
     if (page.paused) page.paused(hidden || blurred);
   }
+  // The page may hold the game before its first frame (a recording to watch waits for a key).
   web.paused = function () {
-    return hidden || blurred || held;
+    return hidden || blurred || held || !!(page.holding && page.holding());
   };
   web.hold = function (on) {
     held = !!on;

@@ -10,7 +10,7 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/mimi-trace-node CONTENT
 
 
 # The game for the browser, and the static site around it in site/.
-add_executable(mimi-web app/web/main.cpp app/web/page_settings.cpp)
+add_executable(mimi-web app/web/main.cpp app/web/page_settings.cpp app/game_recorder.cpp)
 target_link_libraries(mimi-web PRIVATE mimi_core mimi_web)
 set(MIMI_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set_target_properties(mimi-web PROPERTIES OUTPUT_NAME mimi RUNTIME_OUTPUT_DIRECTORY ${MIMI_SITE_DIR}

@@ -42,6 +42,8 @@ public:
     int IsKeyDown(int key) override;
     int ReadPadInput(int which) override;
     int GetRandom(int max) override;
+    // The random numbers from here on are those of this seed (a game of its own, or a replay).
+    void SeedRandom(std::uint32_t seed) { random.seed(seed); }
     void ShowErrorBox(const char* text, const char* caption) override;
 
     void SetBrightness(int r, int g, int b) override;

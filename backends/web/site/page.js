@@ -38,6 +38,10 @@
     var view = {width: window.innerWidth, height: window.innerHeight, ratio: window.devicePixelRatio || 1,
                 safe: {left: safe.left, top: safe.top, right: window.innerWidth - safe.right,
                        bottom: window.innerHeight - safe.bottom}};
+    // The runs panel, when open, takes its width off the right.
+    var panel = document.body.classList.contains('runs-open') ? document.getElementById('runs').offsetWidth : 0;
+    view.width -= panel;
+    view.safe.right = Math.max(0, view.safe.right - panel);
     var at = MimiLayout.arrange(view, {width: gameWidth, height: gameHeight},
                                 {touch: MimiTouch.shown(), fullScreenButton: !fullScreenButton.hidden});
     place(canvas, at.picture);
@@ -209,6 +213,7 @@
         },
       },
     };
+    if (window.MimiRuns) MimiRuns.attach(window.Module);
     var script = document.createElement('script');
     script.src = 'mimi.js';
     script.onerror = function () {
