@@ -36,6 +36,10 @@ bool RunSteps(double time)
     }
     const int steps = pacing.Frame(time);
     for (int i = 0; i < steps; ++i) {
+        // The step before may have opened the last file that has arrived, or asked for music still on
+        // its way: the page holds the game from there, not only from the next animation frame.
+        if (i > 0 && mimi_paused())
+            break;
         mimi_frame_time(pacing.StepClock(i));
         if (!frameStep())
             return false;
