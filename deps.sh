@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Debian packages the game, its tools and its tests need; sourced by ./run and ./test.
 # shellcheck disable=SC2034 # both lists are read by the scripts that source this file
-MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
+MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont libfluidsynth-dev libinih-dev
   libcairo2-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
 # The board's tests start a PostgreSQL server of their own; its benchmark loads it with wrk.

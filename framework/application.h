@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/input_control.h"
 #include "framework/pad_tape.h"
@@ -92,8 +94,13 @@ public:
     // Exit status after the loop: ExitNormal, or ExitFailure once a resource or a scene could not be made.
     int exitStatus = ExitNormal;
 
-    // Where LoadConfig reads from; empty means Mimi.ini beside the executable. mimi-trace sets it.
+    // Where LoadConfig reads from; null means Mimi.ini beside the executable, then the user's own
+    // ($XDG_CONFIG_HOME/mimi/Mimi.ini), whose values win; empty means no file. mimi-trace sets it.
     const char* configPathOverride = nullptr;
+    // What LoadConfig read, and what it found wrong there (a value that is no number, an unknown
+    // section or key, a file that cannot be read), one line each, for the log.
+    std::vector<std::string> configFiles;
+    std::vector<std::string> configNotes;
     // Values that win over the file's (a recording's settings); the caller keeps them.
     const IniValues* configOverride = nullptr;
 

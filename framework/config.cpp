@@ -8,7 +8,9 @@
 
 #include "framework/application.h"
 #include "formats/ini_file.h"
+#include "platform/game_folders.h"
 #include "platform/platform.h"
+#include "platform/problem_report.h"
 
 namespace Framework {
 
@@ -63,6 +65,15 @@ int StoreIniEntry(void* user, const char* section, const char* key, const char* 
         ini->found[i] = true;
         ini->values[i] = value;
     }
+    if (i < 0 && ini->unknown.size() <= static_cast<std::size_t>(IniValues::MaxNotes)) {
+        bool knownSection = false;
+        for (const IniValues::Key& k : IniValues::Keys)
+            knownSection = knownSection || strcasecmp(k.section, section) == 0;
+        ini->unknown.push_back(knownSection
+                                   ? "[" + std::string(section) + "] " + key + " is not a setting the game knows"
+                                   : "section \"[" + std::string(section) +
+                                         "]\" is not one the game reads (Window, Draw, Sound, Debug)");
+    }
     return 1; // keep going after a bad line
 }
 
@@ -70,7 +81,37 @@ bool IniValues::Read(const std::string& path, Platform::FileFault* fault)
 {
     for (int i = 0; i < KeyCount; ++i)
         found[i] = false;
+    unknown.clear();
     return Platform::ReadIniFile(path.c_str(), StoreIniEntry, this, fault);
+}
+
+std::vector<std::string> IniValues::Notes() const
+{
+    std::vector<std::string> notes;
+    for (int i = 0; i < KeyCount; ++i) {
+        // The reader takes leading digits ("12px" is 12); only a value without any is lost.
+        const char* p = values[i].c_str();
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (found[i] && !std::isdigit(static_cast<unsigned char>(*p)))
+            notes.push_back("[" + std::string(Keys[i].section) + "] " + Keys[i].key + "=" + values[i] +
+                            " is not a number; the default is used");
+    }
+    // Two sections of the same unknown name say the same thing.
+    for (const std::string& note : unknown) {
+        bool said = false;
+        for (const std::string& n : notes)
+            said = said || n == note;
+        if (!said)
+            notes.push_back(note);
+    }
+    if (notes.size() > static_cast<std::size_t>(MaxNotes)) {
+        notes.resize(MaxNotes);
+        notes.push_back("and more");
+    }
+    return notes;
 }
 
 int IniValues::Get(const char* section, const char* key, int defaultValue) const
@@ -97,18 +138,44 @@ void IniValues::Merge(const IniValues& other)
 
 int Application::LoadConfig()
 {
+    configFiles.clear();
+    configNotes.clear();
     if (!useConfigFile)
         return 0;
-    // An empty override means no file at all: every setting takes its default.
-    std::string path =
-        configPathOverride ? configPathOverride : std::string(Platform::ExecutableDir()) + shortName + ".ini";
+    // An empty override means no file at all: every setting takes its default. Otherwise the file
+    // beside the program (a packager's or a portable copy's), then the user's own, key by key on top
+    // (DIFFERENCES.md D21).
+    std::vector<std::string> paths;
+    if (configPathOverride) {
+        if (*configPathOverride)
+            paths.push_back(configPathOverride);
+    } else {
+        paths.push_back(std::string(Platform::ExecutableDir()) + shortName + ".ini");
+        const std::string user = Platform::UserConfigFolder();
+        if (!user.empty())
+            paths.push_back(user + shortName + ".ini");
+    }
     IniValues ini;
-    // No file is the usual case and says nothing; a file that is there but cannot be read (a folder,
-    // a FIFO, too large, no permission) is worth one line, and the defaults (DIFFERENCES.md D20).
-    Platform::FileFault fault = Platform::FileFault::None;
-    if (!path.empty() && !ini.Read(path, &fault) && fault != Platform::FileFault::Missing)
-        std::fprintf(stderr, "mimi: the settings file %s %s; using the defaults\n", path.c_str(),
-                     Platform::DescribeFileFault(fault));
+    for (const std::string& path : paths) {
+        // No file is the usual case and says nothing; a file that is there but cannot be read (a folder,
+        // a FIFO, too large, no permission) is worth one line, and the defaults (DIFFERENCES.md D20).
+        IniValues file;
+        Platform::FileFault fault = Platform::FileFault::None;
+        const bool read = file.Read(path, &fault);
+        if (!read && fault == Platform::FileFault::Missing)
+            continue;
+        configFiles.push_back(path);
+        if (!read) {
+            Platform::ReportProblem("the settings file %s %s; using the defaults", path.c_str(),
+                                    Platform::DescribeFileFault(fault));
+            configNotes.push_back(path + " " + Platform::DescribeFileFault(fault));
+        }
+        for (const std::string& note : file.Notes()) {
+            Platform::ReportProblem("%s: %s", path.c_str(), note.c_str());
+            configNotes.push_back(path + ": " + note);
+        }
+        ini.Merge(file);
+    }
     if (configOverride)
         ini.Merge(*configOverride);
     fullScreen = ini.Get("Window", "FullScreen", 0) != 0;

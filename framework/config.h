@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "formats/ini_file.h"
 #include "platform/file_read.h"
@@ -29,6 +30,12 @@ public:
     // Every key `other` gives takes its value from there.
     void Merge(const IniValues& other);
 
+    // What a reader of the log should know about the file read: each value of a game's key that is
+    // not a number (so the default is taken), each section and key the game does not know (a
+    // misspelling, "[ Sound ]"), at most MaxNotes of them.
+    std::vector<std::string> Notes() const;
+    static constexpr int MaxNotes = 20;
+
     static constexpr int KeyCount = 15;
     using Key = Platform::IniKey;
     static const Key Keys[KeyCount];
@@ -36,6 +43,7 @@ public:
 private:
     std::string values[KeyCount];
     bool found[KeyCount] = {};
+    std::vector<std::string> unknown; // "[Section] Key" of every entry that is not one of the game's keys
     friend int StoreIniEntry(void*, const char*, const char*, const char*);
 };
 

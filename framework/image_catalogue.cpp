@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/file_read.h"
+#include "platform/game_folders.h"
 #include "platform/platform.h"
 
 namespace Framework {
@@ -44,7 +45,8 @@ bool LoadScrambled(const char* path, ImageSlot* slots, int n, int across, int do
 {
     std::vector<unsigned char> bytes;
     // Too short to hold even the signature that is forced below.
-    if (!Platform::ReadWholeFile(path, Platform::MaxPictureFileBytes, bytes) || bytes.size() < 2)
+    if (!Platform::ReadWholeFile(Platform::DataPath(path).c_str(), Platform::MaxPictureFileBytes, bytes) ||
+        bytes.size() < 2)
         return false;
     for (unsigned char& b : bytes)
         b = static_cast<unsigned char>(255 - b);

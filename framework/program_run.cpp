@@ -43,7 +43,10 @@ int RunProgram(SceneFactory firstScene, std::uint32_t seed, const char* recordPa
         if (recordPath && recording.Start(recordPath, GameVersion, seed, IniValues::Keys, EffectiveSettings(*app)))
             app->tape.Record(&recording);
         while (FrameStep()) {}
-        recording.Finish();
+        // A game that could not start (a picture or sound missing) was never played: its recording
+        // gets no end line, which would say it ended normally.
+        if (app->exitStatus == ExitNormal)
+            recording.Finish();
         app->tape.Record(nullptr);
         status = ShutDown();
     }

@@ -174,7 +174,8 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
     bool started = false; // a line with words has been seen
     int lastFrame = -1;
     int lineNumber = 0;
-    size_t at = 0;
+    // A byte-order mark, as some editors put at the start of a UTF-8 file, is no part of the first line.
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (at < text.size()) {
         ++lineNumber;
         const size_t newline = text.find('\n', at);
@@ -242,7 +243,12 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
                 return false;
             }
         } else if (!isFrame) {
-            error = At(lineNumber) + "expected a frame number, got \"" + words[0] + "\"";
+            // The first line decides what the file is: neither a recording's header nor a frame.
+            if (first)
+                error = At(lineNumber) + "not a recording (it does not begin with \"" + Magic +
+                        "\") nor an input script (it does not begin with a frame number)";
+            else
+                error = At(lineNumber) + "expected a frame number, got \"" + words[0] + "\"";
             return false;
         }
         const long long number = isMark ? mark : frame;

@@ -6,7 +6,9 @@
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"
+#include "platform/game_folders.h"
 #include "platform/platform.h"
+#include "platform/problem_report.h"
 #include "scene/logo.h"
 
 namespace Scene {
@@ -20,9 +22,10 @@ Framework::SceneBase* LoadResource::Update()
     if (!imagesDone) {
         if (Framework::LoadImageEntry(nextImage, imageCount) != 0) {
             const char* name = Framework::ImageTable[nextImage].name;
-            std::fprintf(stderr,
-                         "mimi: cannot load the picture \"%s\" from Resource/image/%s.bmp or Resource/image/%s.img\n",
-                         name, name, name);
+            const char* folder = Platform::DataFolder().c_str();
+            Platform::ReportProblem(
+                "cannot load the picture \"%s\" from %sResource/image/%s.bmp or %sResource/image/%s.img", name, folder,
+                name, folder, name);
             Stop();
         }
         if (++nextImage >= imageCount)
@@ -34,7 +37,8 @@ Framework::SceneBase* LoadResource::Update()
             const Framework::SoundEntry& row = nextSound < Framework::MusicCount
                                                    ? Framework::MusicTable[nextSound]
                                                    : Framework::EffectTable[nextSound - Framework::MusicCount];
-            std::fprintf(stderr, "mimi: cannot load the sound Resource/sound/%s\n", row.name);
+            Platform::ReportProblem("cannot load the sound %sResource/sound/%s", Platform::DataFolder().c_str(),
+                                    row.name);
             Stop();
         }
         if (++nextSound >= soundCount)

@@ -68,6 +68,7 @@ public:
 struct MusicSynth::Impl {
     fluid_settings_t* settings = nullptr;
     FluidSink sink;
+    std::string soundFonts;
 };
 
 MusicSynth::MusicSynth() : impl(std::make_unique<Impl>()) {}
@@ -93,8 +94,10 @@ bool MusicSynth::Open(int sampleRate)
         for (const std::string& path : SoundFontPaths())
             // Only regular files that are there: FluidSynth reports a missing one as an error on
             // stderr, and opens the file itself, so a FIFO or device in its place would hang it.
-            if (IsRegularFile(path.c_str()) && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED)
+            if (IsRegularFile(path.c_str()) && fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED) {
                 ++loaded;
+                impl->soundFonts += (impl->soundFonts.empty() ? "" : "; ") + path;
+            }
     if (loaded == 0) {
         Close();
         return false;
@@ -110,7 +113,20 @@ void MusicSynth::Close()
         delete_fluid_settings(impl->settings);
     impl->sink.synth = nullptr;
     impl->settings = nullptr;
+    impl->soundFonts.clear();
 }
+
+std::string MusicSynth::SoundFonts() const { return impl->soundFonts; }
+
+std::string MusicSynth::SoundFontsLookedFor()
+{
+    std::string list;
+    for (const std::string& path : SoundFontPaths())
+        list += (list.empty() ? "" : ", ") + path;
+    return list;
+}
+
+std::string MusicSynth::Version() { return fluid_version_str(); }
 
 bool MusicSynth::IsOpen() const { return impl->sink.synth != nullptr; }
 

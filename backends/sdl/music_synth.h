@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "formats/midi_sequencer.h"
 
@@ -28,6 +29,12 @@ public:
     bool Open(int sampleRate);
     void Close();
     bool IsOpen() const;
+    // The SoundFonts loaded, separated by "; ".
+    std::string SoundFonts() const;
+    // Where Open looks: the files named in SDL_SOUNDFONTS, or Debian's.
+    static std::string SoundFontsLookedFor();
+    // FluidSynth's version, "2.3.1".
+    static std::string Version();
 
     // Where the sequencer plays into: its messages, and at the end of a piece every sounding note
     // released (they ring out).

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/file_read.h"
+#include "platform/game_folders.h"
+#include "platform/problem_report.h"
 #include "platform/quit_signal.h"
 #include "platform/random_draw.h"
 
@@ -49,21 +52,53 @@ void SdlBackend::EnablePlatformLog(int flag)
 {
     logEnabled = flag != 0;
     if (logEnabled && !logFile) {
-        if (!defaultLogOutput)
-            SDL_LogGetOutputFunction(&defaultLogOutput, &defaultLogUserdata);
-        logFile = CreateRegularFile("mimi.log");
-        if (logFile)
-            SDL_LogSetOutputFunction(LogToFile, logFile);
+        OpenLogFile();
     } else if (!logEnabled && logFile) {
         SDL_LogSetOutputFunction(defaultLogOutput, defaultLogUserdata);
+        SetProblemSink(nullptr);
         std::fclose(logFile);
         logFile = nullptr;
+        logPath.clear();
     }
     // Without the file (not writable) the verbose lines go to stderr.
     if (logEnabled)
         SDL_LogSetAllPriority(SDL_LOG_PRIORITY_VERBOSE);
     else
         SDL_LogResetPriorities();
+    if (logEnabled && logHeader) {
+        for (const std::string& line : logHeader())
+            SDL_LogInfo(SDL_LOG_CATEGORY_CUSTOM, "%s", line.c_str());
+        SDL_LogInfo(SDL_LOG_CATEGORY_CUSTOM, "Log file: %s",
+                    logPath.empty() ? "(none: standard error)" : logPath.c_str());
+    }
+}
+
+// mimi.log goes in the current folder, as it always has; where that cannot be written (an installed
+// game started in its data folder, or in /), in the user's state folder, which the game makes.
+void SdlBackend::OpenLogFile()
+{
+    if (!defaultLogOutput)
+        SDL_LogGetOutputFunction(&defaultLogOutput, &defaultLogUserdata);
+    logPath = "mimi.log";
+    logFile = CreateRegularFile(logPath.c_str());
+    const std::string state = UserStateFolder();
+    if (!logFile && MakeFolders(state)) {
+        logPath = state + "mimi.log";
+        logFile = CreateRegularFile(logPath.c_str());
+    }
+    if (logFile) {
+        if (logPath[0] != '/') {
+            char here[4096];
+            if (getcwd(here, sizeof here))
+                logPath = std::string(here) + "/" + logPath;
+        }
+        SDL_LogSetOutputFunction(LogToFile, logFile);
+        SetProblemSink([](const char* text) { SDL_LogWarn(SDL_LOG_CATEGORY_CUSTOM, "%s", text); });
+    } else {
+        logPath.clear();
+        std::fprintf(stderr, "mimi: cannot write mimi.log here or in %s; the log goes to standard error\n",
+                     state.empty() ? "a state folder (no $HOME)" : state.c_str());
+    }
 }
 
 // ---- Start and end -------------------------------------------------------------------------------
@@ -118,8 +153,10 @@ void SdlBackend::EndPlatform()
     ReleaseAll();
     if (logFile) {
         SDL_LogSetOutputFunction(defaultLogOutput, defaultLogUserdata);
+        SetProblemSink(nullptr);
         std::fclose(logFile);
         logFile = nullptr;
+        logPath.clear();
     }
 }
 
@@ -236,11 +273,13 @@ int SdlBackend::LoadImageDivided(const char* path, int cellCount, int across, in
     if (!window.Renderer() || !path)
         return -1;
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, MaxPictureFileBytes, bytes)) {
-        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Cannot read image %s", path);
+    // A miss says nothing here: the game tries NAME.bmp, then NAME.img as a plain picture, then
+    // descrambled, and reports the picture only when all three fail.
+    const std::string file = DataPath(path);
+    if (!ReadWholeFile(file.c_str(), MaxPictureFileBytes, bytes))
         return -1;
-    }
-    return images.Load(bytes.data(), bytes.size(), path, cellCount, across, down, cellWidth, cellHeight, handles);
+    return images.Load(bytes.data(), bytes.size(), file.c_str(), cellCount, across, down, cellWidth, cellHeight,
+                       handles);
 }
 
 int SdlBackend::CreateImageDividedFromMemory(const void* bytes, int size, int cellCount, int across, int down,
@@ -256,7 +295,7 @@ int SdlBackend::CreateImageDividedFromMemory(const void* bytes, int size, int ce
 
 int SdlBackend::LoadSound(const char* path, int buffers, int)
 {
-    return audioOpen ? audio.LoadSound(path, buffers) : -1;
+    return audioOpen && path ? audio.LoadSound(DataPath(path).c_str(), buffers) : -1;
 }
 
 void SdlBackend::SetSoundVolume(int volume, int handle)
@@ -277,7 +316,10 @@ void SdlBackend::StopSound(int handle)
         audio.StopSound(handle);
 }
 
-int SdlBackend::LoadMusicMem(const char* path) { return audioOpen ? audio.LoadMusicMem(path) : -1; }
+int SdlBackend::LoadMusicMem(const char* path)
+{
+    return audioOpen && path ? audio.LoadMusicMem(DataPath(path).c_str()) : -1;
+}
 
 void SdlBackend::StartMusic(int handle, int playType)
 {

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -34,6 +37,11 @@ public:
     int TextRasterCount() const { return text.RasterCount(); }
     // GetRandom's numbers from here on follow this seed (the game's own, which a recording keeps).
     void SeedRandom(std::uint32_t seed) { random.seed(seed); }
+    // Lines written at the top of mimi.log when it is opened: what the program knows that the backend
+    // does not (its version, its settings).
+    void SetLogHeader(std::function<std::vector<std::string>()> header) { logHeader = std::move(header); }
+    // Where mimi.log went ("" while there is none).
+    const std::string& LogPath() const { return logPath; }
 
     void SetWindowTitle(const char* utf8) override;
     void ChangeWindowMode(int windowed) override;
@@ -88,9 +96,12 @@ public:
 
 private:
     void ReleaseAll();
+    void OpenLogFile();
 
     bool logEnabled = false;
     std::FILE* logFile = nullptr;
+    std::string logPath;
+    std::function<std::vector<std::string>()> logHeader;
     bool sdlStarted = false;
     bool audioOpen = false;
 

@@ -81,10 +81,10 @@ int SdlImages::Load(const void* bytes, std::size_t size, const char* what, int c
     if (!renderer || !CellRequestValid(cellCount, across, down, cellWidth, cellHeight, handles))
         return -1;
     const SurfacePtr loaded = DecodePicture(bytes, size);
-    if (!loaded) {
-        SDL_LogVerbose(SDL_LOG_CATEGORY_CUSTOM, "Image %s is not a picture the game can use", what);
+    // Not said: a scrambled NAME.img is first tried as a plain picture, and the game names the
+    // picture itself when no form of it loads.
+    if (!loaded)
         return -1;
-    }
     const bool fits = loaded->w <= MaxImageSide && loaded->h <= MaxImageSide &&
                       CellsFit(across, down, cellWidth, cellHeight, loaded->w, loaded->h);
     const SurfacePtr pixels(fits ? SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <vector>
 
 #include <SDL_opengl.h>
 
@@ -14,6 +15,9 @@
 #include "platform/quit_signal.h"
 #include "backends/sdl/renderer_choice.h"
 #include "backends/sdl/sdl_input.h"
+#include "platform/problem_report.h"
+#include "backends/sdl/window_manager.h"
+#include "backends/sdl/window_placement.h"
 
 namespace Platform {
 
@@ -89,13 +93,26 @@ int SdlWindow::Open()
     }
     int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
     int y = SDL_WINDOWPOS_CENTERED_DISPLAY(display);
-    if (settings.positionGiven && settings.windowed) {
-        x = settings.x;
-        y = settings.y;
-    }
     const int width = settings.width;
     const int height = settings.height;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (settings.positionGiven && settings.windowed) {
+        std::vector<ScreenRect> screens;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(i, &bounds) == 0)
+                screens.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+        }
+        if (PlacementVisible(settings.x, settings.y, width, height, screens)) {
+            x = settings.x;
+            y = settings.y;
+        } else {
+            ReportProblem("PositionX=%d, PositionY=%d puts the window off every screen; it opens centred on screen %d "
+                          "instead",
+                          settings.x, settings.y, display);
+        }
+    }
+    // Full screen is applied once the window exists, when it is known who makes it: hidden till then.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.windowed ? 0 : SDL_WINDOW_HIDDEN);
     // Hardware drawing wants an OpenGL window from the start: SDL's OpenGL renderer would replace a
     // plain one with a new window, which shows as a flash. Without OpenGL, a plain window.
     if (settings.hardware)
@@ -107,8 +124,10 @@ int SdlWindow::Open()
         return -1;
     }
     SDL_SetWindowMinimumSize(window.get(), std::max(1, width / 4), std::max(1, height / 4));
-    if (!settings.windowed)
-        SDL_ShowCursor(SDL_DISABLE);
+    if (!settings.windowed) {
+        ApplyFullScreen();
+        SDL_ShowWindow(window.get());
+    }
 
     // Software drawing shows its frames straight through the window system where it can: SDL would
     // otherwise put them on screen through OpenGL, which on X11 costs a quarter of a second at start
@@ -197,6 +216,7 @@ void SdlWindow::Close()
     renderer.reset();
     window.reset();
     surfaceMode = false;
+    ownFullScreen = false;
     focused = true;
     minimised = false;
     quitRequested = false;
@@ -245,11 +265,49 @@ void SdlWindow::SetSize(int width, int height)
 
 void SdlWindow::ApplyFullScreen()
 {
-    if (SDL_SetWindowFullscreen(window.get(), settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    if (!settings.windowed && !ownFullScreen && !WindowSystemDoesFullScreen(window.get())) {
+        CoverScreen();
+    } else if (settings.windowed && ownFullScreen) {
+        Uncover();
+    } else if (!ownFullScreen &&
+               SDL_SetWindowFullscreen(window.get(), settings.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot switch full screen: %s", SDL_GetError());
         settings.windowed = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN) == 0;
     }
     SDL_ShowCursor(settings.windowed ? SDL_ENABLE : SDL_DISABLE);
+}
+
+// Full screen with no window manager to ask: the window itself, without a border, over its whole
+// screen; the place it had is kept for the way back (DIFFERENCES.md D23).
+void SdlWindow::CoverScreen()
+{
+    SDL_Window* w = window.get();
+    SDL_GetWindowPosition(w, &windowedPlace.x, &windowedPlace.y);
+    SDL_GetWindowSize(w, &windowedPlace.w, &windowedPlace.h);
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(w));
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Cannot switch full screen: %s", SDL_GetError());
+        settings.windowed = true;
+        return;
+    }
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    SDL_SetWindowSize(w, bounds.w, bounds.h);
+    SDL_RaiseWindow(w);
+    ownFullScreen = true;
+    SDL_LogInfo(SDL_LOG_CATEGORY_CUSTOM,
+                "Full screen: no window manager does it here; the window covers screen %d (%dx%d)", display, bounds.w,
+                bounds.h);
+}
+
+void SdlWindow::Uncover()
+{
+    SDL_Window* w = window.get();
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowSize(w, windowedPlace.w, windowedPlace.h);
+    SDL_SetWindowPosition(w, windowedPlace.x, windowedPlace.y);
+    ownFullScreen = false;
 }
 
 // ---- Frames --------------------------------------------------------------------------------------

@@ -71,6 +71,8 @@ private:
     RendererPtr AcceleratedRenderer();
     void HandleEvent(const SDL_Event& event, SdlInput& input);
     void ApplyFullScreen();
+    void CoverScreen();
+    void Uncover();
     void ShowCanvas();
 
     Settings settings;
@@ -79,6 +81,8 @@ private:
     RendererPtr renderer;
     TexturePtr canvas;
     bool canvasNearest = true;
+    bool ownFullScreen = false; // full screen made by the game (no window manager does it)
+    SDL_Rect windowedPlace{};   // where the window was before the game made it full screen
     bool focused = true;
     bool minimised = false;
     bool quitRequested = false;

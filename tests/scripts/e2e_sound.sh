@@ -3,6 +3,9 @@
 # with the dummy video driver, keys pressed by the sdl_drive preload library. Three runs through the
 # logo, the title and a game with swings and jumps: music only (Se=0), effects only (Bgm=0), both.
 # Each recording must be neither silent nor clipped; with Bgm=0 the title (no effects yet) is silent.
+# In the last run the window loses the focus for a second mid-game: the sound fades out and in
+# over a few milliseconds, never stepping from its level to silence in one sample. A fourth run with
+# no SoundFont to be found is silent apart from the effects, never louder, and says why once.
 #   bash e2e_sound.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -50,15 +53,43 @@ levels() { # FILE [START DURATION]
     awk '/^RMS +amplitude/ { rms = $3 } /^Maximum amplitude/ { max = $3 } /^Minimum amplitude/ { min = -$3 }
          END { print rms, (max > min ? max : min) }'
 }
-record() { # NAME INI_SOUND_SECTION
+record() { # NAME INI_SOUND_SECTION [ENV...]
+  local name=$1 sound=$2
+  shift 2
   local dir
-  dir=$(mimi_game_dir "$build" "$(printf '[Draw]\nHardware=0\n[Sound]\n%s' "$2")")
+  dir=$(mimi_game_dir "$build" "$(printf '[Draw]\nHardware=0\n[Sound]\n%s' "$sound")")
   local status=0
-  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$1.raw" \
-     LD_PRELOAD="$build/libsdl_drive.so" SDL_DRIVE_SCRIPT="$work/keys" SDL_DRIVE_FRAMES=700 \
-     timeout 300 ./mimi >/dev/null 2>"$work/$1.err") || status=$?
-  [ "$status" -eq 0 ] || fail "$1: status $status: $(head -5 "$work/$1.err")"
-  [ -s "$work/$1.raw" ] || fail "$1: nothing was recorded"
+  (cd "$dir" && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
+     LD_PRELOAD="$build/libsdl_drive.so" SDL_DRIVE_SCRIPT="$work/keys" SDL_DRIVE_FRAMES=700 "$@" \
+     timeout 300 ./mimi >/dev/null 2>"$work/$name.err") || status=$?
+  [ "$status" -eq 0 ] || fail "$name: status $status: $(head -5 "$work/$name.err")"
+  [ -s "$work/$name.raw" ] || fail "$name: nothing was recorded"
+}
+# The pause: of the stretches of exact silence over 300 ms after the first two seconds, the one with
+# the loudest sound on both sides (the game has silences of its own between pieces). The peak of the
+# half millisecond just before it and of the 50 ms before that, then the same just after it and of the
+# 50 ms after that, as fractions of full scale, and the stretch's length in ms.
+pause_edges() { # FILE
+  perl -e '
+    local $/; open my $f, "<:raw", $ARGV[0] or die; my @s = unpack("s<*", <$f>);
+    my $frames = int(@s / 2);
+    sub peak { my ($from, $n) = @_; my $p = 0;
+      for my $i ($from .. $from + $n - 1) { next if $i < 0 || $i >= $frames;
+        for my $v ($s[2 * $i], $s[2 * $i + 1]) { $p = abs($v) if abs($v) > $p } } return $p / 32768 }
+    my @best = (0, 0, 0, 0, 0); my $bestScore = -1; my $run = 0;
+    for my $i (88200 .. $frames) {
+      if ($i < $frames && $s[2 * $i] == 0 && $s[2 * $i + 1] == 0) { $run++; next }
+      if ($run >= 13230 && $i < $frames) {
+        my ($start, $end) = ($i - $run, $i);
+        my @edges = (peak($start - 22, 22), peak($start - 2227, 2205), peak($end, 22), peak($end + 22, 2205),
+                     $run * 1000 / 44100);
+        my $score = $edges[1] < $edges[3] ? $edges[1] : $edges[3];
+        if ($score > $bestScore) { $bestScore = $score; @best = @edges }
+      }
+      $run = 0;
+    }
+    printf "%.4f %.4f %.4f %.4f %d\n", @best;
+  ' "$1"
 }
 audible() { # NAME WHAT RMS PEAK
   awk -v r="$3" 'BEGIN { exit !(r > 0.01) }' || fail "$1: $2 is silent (RMS $3 of full scale)"
@@ -77,6 +108,25 @@ awk -v p="$peak" 'BEGIN { exit !(p < 0.001) }' || fail "effects: sound before an
 read -r rms peak < <(levels "$work/effects.raw")
 audible effects "the effects (bell, swings, key clicks)" "$rms" "$peak"
 
-record both ''
+record both '' SDL_DRIVE_FOCUS=400:1000
 read -r rms peak < <(levels "$work/both.raw")
 audible both "music and effects together" "$rms" "$peak"
+read -r before_edge before after_edge after pause_ms < <(pause_edges "$work/both.raw")
+echo "e2e_sound: pause of $pause_ms ms: last 0.5 ms before it peaks at $before_edge (50 ms before: $before)," \
+  "first 0.5 ms after at $after_edge (50 ms after: $after)"
+[ "$pause_ms" -ge 300 ] || fail "pause: no stretch of silence while the focus was away for a second ($pause_ms ms)"
+# The music plays around the pause; within half a millisecond of the silence it must be well below
+# its level (a linear fade of 6 ms leaves under a tenth there).
+awk -v e="$before_edge" -v l="$before" 'BEGIN { exit !(l > 0.02 && e < 0.25 * l) }' ||
+  fail "pause: the sound stops in a step ($before_edge just before the silence, $before before that)"
+awk -v e="$after_edge" -v l="$after" 'BEGIN { exit !(l > 0.02 && e < 0.25 * l) }' ||
+  fail "resume: the sound starts in a step ($after_edge just after the silence, $after after that)"
+
+# No SoundFont: the effects sound, the music does not (never SDL_mixer's louder player), said once.
+record nofont '' SDL_SOUNDFONTS=/nonexistent/none.sf2
+read -r rms peak < <(levels "$work/nofont.raw" 0 3.5)
+awk -v p="$peak" 'BEGIN { exit !(p < 0.001) }' || fail "nofont: the title has music without a SoundFont (peak $peak)"
+read -r rms peak < <(levels "$work/nofont.raw")
+audible nofont "the effects without a SoundFont" "$rms" "$peak"
+said=$(grep -c 'no SoundFont could be loaded (/nonexistent/none.sf2)' "$work/nofont.err" || true)
+[ "$said" -eq 1 ] || fail "nofont: the missing SoundFont was said $said times: $(cat "$work/nofont.err")"

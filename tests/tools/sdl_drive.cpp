@@ -25,6 +25,8 @@
 //                           or TERM (the signal, sent to the game itself)
 //   SDL_DRIVE_SNAPSHOTS="FRAME:FILE ..."  the picture of each named presented frame (counted from 1)
 //                           as a binary PPM, read back just before it is shown
+//   SDL_DRIVE_FOCUS=FRAME:MS  after presented frame FRAME the window loses the focus (as when another
+//                           window is clicked) and gets it back MS milliseconds later
 //   SDL_DRIVE_REPORT=FILE   "rss FRAME KB" every 1000 frames; at the end "first_present_ns T" (the
 //                           wall clock, CLOCK_REALTIME, when the first frame was shown),
 //                           "present I MS CPU_MS" for every frame (time since the first present, and
@@ -133,6 +135,24 @@ struct Driver {
         std::string path;
     };
     std::vector<Snapshot> snapshots;
+    long focusLostAt = -1;
+    unsigned focusAwayMs = 0;
+    Uint32 windowId = 0;
+
+    static void PushFocus(Uint32 window, Uint8 what)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = window;
+        event.window.event = what;
+        SDL_PushEvent(&event);
+    }
+    // The focus comes back from a timer: the game waits for it in its event loop, presenting nothing.
+    static Uint32 GiveFocusBack(Uint32, void* window)
+    {
+        PushFocus(static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(window)), SDL_WINDOWEVENT_FOCUS_GAINED);
+        return 0;
+    }
 
     Driver()
     {
@@ -166,6 +186,12 @@ struct Driver {
             report = std::fopen(path, "w");
         if (const char* list = std::getenv("SDL_DRIVE_SNAPSHOTS"))
             LoadSnapshots(list);
+        if (const char* focus = std::getenv("SDL_DRIVE_FOCUS")) {
+            if (std::sscanf(focus, "%ld:%u", &focusLostAt, &focusAwayMs) != 2) {
+                std::fprintf(stderr, "sdl_drive: SDL_DRIVE_FOCUS wants FRAME:MS, got %s\n", focus);
+                std::exit(3);
+            }
+        }
         presentTimes.reserve(1 << 16);
         presentCpu.reserve(1 << 16);
     }
@@ -448,6 +474,10 @@ struct Driver {
             SetKeys(wanted & randomKeys);
             holdUntil = frames + 1 + static_cast<long>(rng() % 40);
         }
+        if (frames == focusLostAt) {
+            PushFocus(windowId, SDL_WINDOWEVENT_FOCUS_LOST);
+            SDL_AddTimer(focusAwayMs, GiveFocusBack, reinterpret_cast<void*>(static_cast<std::uintptr_t>(windowId)));
+        }
         if (quitAfter >= 0 && frames == quitAfter)
             AskToQuit();
     }
@@ -492,6 +522,8 @@ extern "C" SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, 
     using Create = SDL_Window* (*)(const char*, int, int, int, int, Uint32);
     static Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "SDL_CreateWindow"));
     SDL_Window* window = real(title, x, y, w, h, flags);
+    if (window)
+        TheDriver().windowId = SDL_GetWindowID(window);
     if (TheDriver().quitAfter == 0)
         TheDriver().AskToQuit();
     return window;

@@ -185,3 +185,41 @@ TEST_F(ConfigTest, AReplayTakesOnlyTheSettingsThatChangeTheGameFromTheRecording)
     EXPECT_EQ(app->seVolume, 255);
     EXPECT_FALSE(app->freeRunning);
 }
+
+// What cannot be read is said, so that a setting quietly at its default is not a mystery; what can be
+// read (leading digits, as the Windows reader takes them) says nothing.
+TEST_F(ConfigTest, UnreadableValuesAndUnknownNamesAreNamed)
+{
+    struct Case {
+        const char* text;
+        const char* note; // a part of the one note expected; null: no note
+    } cases[] = {
+        {"[Sound]\nBgm=off\n", "[Sound] Bgm=off is not a number"},
+        {"[Sound]\nBgmVolume=loud\n", "[Sound] BgmVolume=loud is not a number"},
+        {"[Window]\nPositionX=\n", "[Window] PositionX= is not a number"},
+        {"[ Sound ]\nBgm=0\n", "section \"[ Sound ]\" is not one the game reads"},
+        {"[Window]\nFullScren=1\n", "[Window] FullScren is not a setting the game knows"},
+        {"[Sound]\nBgmVolume=12px\nSe= -0\n", nullptr},
+        {"; only a comment\n[sound]\nbgm=0\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        Load(c.text);
+        if (!c.note) {
+            EXPECT_TRUE(app->configNotes.empty()) << c.text << app->configNotes[0];
+            continue;
+        }
+        ASSERT_EQ(app->configNotes.size(), 1u) << c.text;
+        EXPECT_NE(app->configNotes[0].find(c.note), std::string::npos) << app->configNotes[0];
+        EXPECT_EQ(app->configNotes[0].rfind(path, 0), 0u) << "the note names the file: " << app->configNotes[0];
+    }
+    // The value that could not be read takes the default.
+    Load("[Sound]\nBgm=off\nBgmVolume=loud\n");
+    EXPECT_TRUE(app->bgm);
+    EXPECT_EQ(app->bgmVolume, 255);
+    // A file full of mistakes gives a bounded list.
+    std::string many = "[Nowhere]\n";
+    for (int i = 0; i < 100; ++i)
+        many += "[Section" + std::to_string(i) + "]\nKey=1\n";
+    Load(many);
+    EXPECT_EQ(app->configNotes.size(), static_cast<std::size_t>(Framework::IniValues::MaxNotes) + 1);
+}

@@ -64,11 +64,20 @@ TEST(InputScript, PlainScriptsAndRecordingsReadTheSame)
     std::string error;
     ASSERT_TRUE(Parse(body, plain, error)) << error;
     ASSERT_TRUE(Parse(Header() + body + "reached 200\n", recorded, error)) << error;
+    // Saved by an editor that starts UTF-8 files with a byte-order mark: read the same.
+    const std::string mark = "\xEF\xBB\xBF";
+    InputScript plainMarked;
+    InputScript recordedMarked;
+    ASSERT_TRUE(Parse(mark + body, plainMarked, error)) << error;
+    ASSERT_TRUE(Parse(mark + Header() + body + "reached 200\n", recordedMarked, error)) << error;
 
     EXPECT_FALSE(plain.recording);
+    EXPECT_FALSE(plainMarked.recording);
     EXPECT_TRUE(plain.settings.empty());
     EXPECT_TRUE(recorded.recording);
-    for (const InputScript* script : {&plain, &recorded}) {
+    EXPECT_TRUE(recordedMarked.recording);
+    EXPECT_EQ(recordedMarked.seed, 42u);
+    for (const InputScript* script : {&plain, &recorded, &plainMarked, &recordedMarked}) {
         ASSERT_EQ(script->steps.size(), 4u);
         EXPECT_EQ(script->steps[1].frame, 40);
         EXPECT_EQ(script->steps[1].bits, 0x10);
@@ -128,7 +137,7 @@ TEST(InputScript, BrokenFilesAreRefusedNamingTheLine)
         {header + "12 Butt", "line " + std::to_string(body) + ": the recording is cut off"},
         {header + "10 Left\n12", "line " + std::to_string(body + 1) + ": the recording is cut off"},
         {header.substr(0, header.size() - 3), "line " + std::to_string(body - 1) + ": the recording is cut off"},
-        {"mimi-record", "line 1: expected a frame number"},
+        {"mimi-record", "line 1: not a recording (it does not begin with \"mimi-recording\") nor an input script"},
         {"mimi-recording 1", "line 1: the recording is cut off"},
         // cut where a line ends: the header is not complete
         {header.substr(0, header.find("setting Sound")), "without setting Sound"},
@@ -142,8 +151,16 @@ TEST(InputScript, BrokenFilesAreRefusedNamingTheLine)
         {"3 z\n", "line 1: unknown button \"z\""},
         {header + "end\n", "expected \"end FRAME\""},
         {header + "reached -1\n", "expected \"reached FRAME\""},
-        {"-5 Z\n", "line 1: expected a frame number"},
-        {"2147483648 Z\n", "line 1: expected a frame number"},
+        {"-5 Z\n", "line 1: not a recording (it does not begin with \"mimi-recording\") nor an input script"},
+        {"2147483648 Z\n", "line 1: not a recording (it does not begin with \"mimi-recording\") nor an input script"},
+        // a file that is no recording at all: named as such, its bytes not echoed
+        {std::string("\x89PNG\r\n\x1a\n\0\0", 10),
+         "line 1: not a recording (it does not begin with \"mimi-recording\") nor an input script"},
+        {"10 Z\nfoo\n", "line 2: expected a frame number, got \"foo\""},
+        // a byte-order mark belongs at the very start only
+        {"10 Z\n\xEF\xBB\xBF"
+         "20\n",
+         "line 2: expected a frame number"},
         {header + "setting Window Colour 3\n", "line " + std::to_string(body) + ": unknown setting Window Colour"},
         {twice, "line " + std::to_string(body) + ": setting Draw HalfDraw is given twice"},
         {header + "seed 1\n", "the seed is given twice"},
@@ -152,7 +169,7 @@ TEST(InputScript, BrokenFilesAreRefusedNamingTheLine)
         {badValue, "line 12: setting Draw HalfDraw needs a whole number, not \"x\""},
         {header + "colour 3\n", "expected a header line"},
         // a recording's header has no place in a plain script
-        {"seed 3\n", "line 1: expected a frame number"},
+        {"seed 3\n", "line 1: not a recording (it does not begin with \"mimi-recording\") nor an input script"},
     };
     for (const Case& c : cases) {
         InputScript script;

@@ -528,8 +528,12 @@ async function fullScreenButton(page) {
     await checkLayout(page, w + 'x' + h + ' with a mouse', 36);
   }
   await page.click('#fullscreen');
+  // The page relabels the button in its fullscreenchange handler, which may run a moment after
+  // fullscreenElement is set: wait for the label, then look at both.
   const on = await waitFor(page, () => !!document.fullscreenElement, 'the button goes full screen', 5);
   if (on) {
+    await waitFor(page, () => document.getElementById('fullscreen').getAttribute('aria-label') === 'Leave full screen',
+                  'the button is relabelled in full screen', 5);
     const icon = await page.evaluate(() => ({
       label: document.getElementById('fullscreen').getAttribute('aria-label'),
       leave: getComputedStyle(document.querySelector('#fullscreen .leave')).display !== 'none',

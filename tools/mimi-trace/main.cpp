@@ -1,5 +1,6 @@
 // mimi-trace: runs the real program on the record backend and prints every platform call it makes.
-//   mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE]
+//   mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE] [--help]
+//              [--version]
 // --input takes an input script or a recording of the game; a recording brings its seed, its settings
 // and its length, each unless the command line gives it. --record writes the run as a recording.
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "framework/application.h"
 #include "framework/config.h"
 #include "framework/program_run.h"
+#include "platform/command_line.h"
+#include "platform/path_identity.h"
 #include "replay/input_script.h"
 #include "backends/record/record_backend.h"
 #include "scene/loading.h"
@@ -40,39 +43,55 @@ bool ParseNumber(const char* text, long long low, long long high, long long& val
 // process): the run goes this far past its last frame, so a crash that followed shows in the trace.
 constexpr int FramesPastAnUnendedRecording = 600;
 
+// clang-format off
+const Platform::OptionSpec Options[] = {
+    {"--frames", "N"}, {"--input", "FILE"}, {"--seed", "S"}, {"--ini", "FILE"}, {"--events", "FILE"},
+    {"--record", "FILE"},
+};
+// clang-format on
+
+const char* const HelpText =
+    "Runs the game on the headless backend and prints every platform call it makes (a trace).\n"
+    "\n"
+    "  --frames N      stop after N frames (default: as long as the input or recording lasts)\n"
+    "  --input FILE    an input script or a recording of the game (\"-\": standard input)\n"
+    "  --seed S        the random seed (default: the recording's, else 1)\n"
+    "  --ini FILE      settings as Mimi.ini holds them (default: the recording's, else every default)\n"
+    "  --events FILE   write a short account of the run (scenes, score) to FILE\n"
+    "  --record FILE   write the run as a recording\n"
+    "  --help          print this and end\n"
+    "  --version       print the version and end\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* const usage =
-        "usage: mimi-trace [--frames N] [--input FILE] [--seed S] [--ini FILE] [--events FILE] [--record FILE]";
+    const std::string usage = Platform::UsageLine("mimi-trace", Options);
+    const Platform::CommandLine line = Platform::ParseCommandLine(argc, argv, Options);
+    switch (line.action) {
+    case Platform::CommandLine::Action::Help: std::printf("%s\n\n%s", usage.c_str(), HelpText); return 0;
+    case Platform::CommandLine::Action::Version: std::printf("mimi-trace %s\n", Framework::GameVersion); return 0;
+    case Platform::CommandLine::Action::Error: return UsageError(line.error + " (" + usage + ")");
+    case Platform::CommandLine::Action::Run: break;
+    }
     long long frames = -1;
     long long seed = -1;
-    const char* inputPath = nullptr;
-    const char* iniPath = nullptr;
-    const char* eventsPath = nullptr;
-    const char* recordPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option != "--frames" && option != "--input" && option != "--seed" && option != "--ini" &&
-            option != "--events" && option != "--record")
-            return UsageError("unknown argument \"" + option + "\" (" + usage + ")");
-        if (i + 1 >= argc)
-            return UsageError(option + " needs a value");
-        const char* value = argv[++i];
-        if (option == "--frames" && !ParseNumber(value, 0, INT_MAX, frames))
-            return UsageError("--frames takes a whole number from 0, got \"" + std::string(value) + "\"");
-        if (option == "--seed" && !ParseNumber(value, 0, UINT_MAX, seed))
-            return UsageError("--seed takes a whole number from 0 to 4294967295, got \"" + std::string(value) + "\"");
-        if (option == "--input")
-            inputPath = value;
-        if (option == "--ini")
-            iniPath = value;
-        if (option == "--events")
-            eventsPath = value;
-        if (option == "--record")
-            recordPath = value;
-    }
+    const char* const inputPath = line.Value("--input");
+    const char* const iniPath = line.Value("--ini");
+    const char* const eventsPath = line.Value("--events");
+    const char* const recordPath = line.Value("--record");
+    const char* const framesText = line.Value("--frames");
+    const char* const seedText = line.Value("--seed");
+    if (framesText && !ParseNumber(framesText, 0, INT_MAX, frames))
+        return UsageError("--frames takes a whole number from 0, got \"" + std::string(framesText) + "\"");
+    if (seedText && !ParseNumber(seedText, 0, UINT_MAX, seed))
+        return UsageError("--seed takes a whole number from 0 to 4294967295, got \"" + std::string(seedText) + "\"");
+    // Checked before any file is opened for writing: --input X --record X would overwrite the input.
+    const Platform::NamedFile named[] = {
+        {"--input", inputPath}, {"--ini", iniPath}, {"--events", eventsPath}, {"--record", recordPath}};
+    const std::string shared = Platform::SharedFileConflict(named);
+    if (!shared.empty())
+        return UsageError(shared + "; give each its own file");
 
     Platform::InputScript script;
     std::string error;
