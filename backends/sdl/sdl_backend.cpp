@@ -93,7 +93,7 @@ void SdlBackend::OpenLogFile()
                 logPath = std::string(here) + "/" + logPath;
         }
         SDL_LogSetOutputFunction(LogToFile, logFile);
-        SetProblemSink([](const char* text) { SDL_LogWarn(SDL_LOG_CATEGORY_CUSTOM, "%s", text); });
+        SetProblemSink([](const char* message) { SDL_LogWarn(SDL_LOG_CATEGORY_CUSTOM, "%s", message); });
     } else {
         logPath.clear();
         std::fprintf(stderr, "mimi: cannot write mimi.log here or in %s; the log goes to standard error\n",
