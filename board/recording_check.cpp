@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/utf8.h"
 #include "framework/config.h"
 #include "replay/input_script.h"
 
@@ -23,29 +24,9 @@ bool IsCleanText(const std::string& text)
             ++i;
             continue;
         }
-        int length = 0;
         std::uint32_t point = 0;
-        if ((c & 0xe0) == 0xc0) {
-            length = 2;
-            point = c & 0x1f;
-        } else if ((c & 0xf0) == 0xe0) {
-            length = 3;
-            point = c & 0x0f;
-        } else if ((c & 0xf8) == 0xf0) {
-            length = 4;
-            point = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(length) > size)
-            return false;
-        for (int k = 1; k < length; ++k) {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-            point = point << 6 | (bytes[i + k] & 0x3f);
-        }
-        static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < smallest[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+        const int length = NextUtf8(bytes, size, i, point);
+        if (length == 0)
             return false;
         i += static_cast<std::size_t>(length);
     }
