@@ -12,7 +12,6 @@ mergeInto(LibraryManager.library, {
     screen: null, screenCtx: null, back: null, backCtx: null, ctx: null,
     width: 800, height: 600,
     blendMode: 0, blendAlpha: 1,
-    title: '',
     // Whether the game draws straight onto the visible canvas (web_page.h: DrawOnScreen).
     direct: false,
     framesShown: 0, firstFrameMs: -1,
@@ -37,11 +36,8 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  mimi_set_title__deps: ['$MimiScreen'],
   mimi_set_title: function (utf8) {
-    var text = UTF8ToString(utf8);
-    MimiScreen.title = text;
-    if (typeof document !== 'undefined') document.title = text;
+    if (typeof document !== 'undefined') document.title = UTF8ToString(utf8);
   },
 
   // 0, or -1 when the page has no canvas for the game. The page's entry (web_page.js) comes with it.
