@@ -9,6 +9,7 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const {serveSite} = require('../../tools/web/serve_site');
+const {musicLevel} = require('./page_checks');
 
 const [siteDir, nativeBuild, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir || !nativeBuild) {
@@ -208,7 +209,7 @@ async function sylphieRun(browser, site, pictures) {
   await waitForPicture(page, 'title', Whole, 'Z reaches the title, as on the desktop (background and menu)');
   await waitFor(page, () => Module.mimiWeb.stats().context === 'running', 'the first key press unlocks sound');
   await waitFor(page, () => Module.mimiWeb.stats().music === 'morobito_l', 'the title music plays');
-  await waitFor(page, () => Module.mimiWeb.stats().musicLevel > 0.01, 'and is heard');
+  await waitFor(page, `${musicLevel} > 0.01`, 'and is heard');
 
   await padPress(page, 13, 150);
   await waitForPicture(page, 'titleCursor', Whole, 'the pad\'s d-pad moves the menu cursor as on the desktop');

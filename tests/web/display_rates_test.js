@@ -27,26 +27,16 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 // Before the page's scripts: animation frames go to the real display until the test takes them over.
 function virtualDisplay() {
   const realFrame = window.requestAnimationFrame.bind(window);
-  let waiting = [], virtual = false, now = 0, presents = 0;
+  let waiting = [], virtual = false, now = 0;
   window.requestAnimationFrame = callback => {
     if (!virtual) return realFrame(callback);
     waiting.push(callback);
     return waiting.length;
   };
-  // The game's present, counted once the game is there.
-  function countPresents() {
-    const web = window.Module && window.Module.mimiWeb;
-    if (!web || web.ratesCounted) return;
-    const realPresent = web.present;
-    web.present = function () {
-      ++presents;
-      return realPresent.apply(this, arguments);
-    };
-    web.ratesCounted = true;
-  }
+  // The frames the game has presented so far.
+  const presented = () => window.Module.mimiWeb.stats().frames;
   window.virtualDisplay = {
     take() {
-      countPresents();
       virtual = true;
       now = performance.now();
     },
@@ -59,9 +49,9 @@ function virtualDisplay() {
         now += 1000 / hz;
         const callbacks = waiting;
         waiting = [];
-        const before = presents;
+        const before = presented();
         for (const callback of callbacks) callback(now);
-        steps.push(presents - before);
+        steps.push(presented() - before);
       }
       return steps;
     },

@@ -8,7 +8,8 @@ const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const {serveSite} = require('../../tools/web/serve_site');
-const {check, launch, waitFor, stats, gameRuns, failureText, hold, sleep, workFolder, finish} = require('./page_checks');
+const {check, launch, waitFor, stats, gameRuns, musicLevel, failureText, hold, sleep, workFolder, finish} =
+  require('./page_checks');
 
 const [siteDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir) {
@@ -17,7 +18,7 @@ if (!siteDir) {
 }
 const files = JSON.parse(fs.readFileSync(path.join(siteDir, 'files.json'), 'utf8'));
 
-const titleMusicPlays = () => Module.mimiWeb.stats().music === 'morobito_l' && Module.mimiWeb.stats().musicLevel > 0.01;
+const titleMusicPlays = `Module.mimiWeb.stats().music === 'morobito_l' && ${musicLevel} > 0.01`;
 
 // The worker has taken over and its cache holds the whole build.
 async function kept(page) {

@@ -42,6 +42,22 @@ async function waitFor(page, test, what, seconds = 20, arg = null) {
 
 const stats = page => page.evaluate(() => (window.Module && Module.mimiWeb ? Module.mimiWeb.stats() : null));
 const gameRuns = frames => `!!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > ${frames}`;
+// How loud the game's music comes out now (RMS), as an expression for page.evaluate. The page ships no
+// meter: the first ask puts one on the music's output (so it reads 0), later asks read it.
+const musicLevel = '(' + function () {
+  const output = window.Module && Module.mimiWeb ? Module.mimiWeb.parts().music.output : null;
+  if (!output) return 0;
+  if (!output.testMeter) {
+    output.testMeter = output.context.createAnalyser();
+    output.testMeter.fftSize = 2048;
+    output.connect(output.testMeter);
+  }
+  const samples = new Float32Array(output.testMeter.fftSize);
+  output.testMeter.getFloatTimeDomainData(samples);
+  let sum = 0;
+  for (const s of samples) sum += s * s;
+  return Math.sqrt(sum / samples.length);
+}.toString() + ')()';
 const failureText = page => page.evaluate(() => {
   const box = document.getElementById('failure');
   return box && !box.hidden ? document.getElementById('failure-text').textContent : null;
@@ -63,4 +79,4 @@ function finish(work) {
   process.exit(results.failures === 0 ? 0 : 1);
 }
 
-module.exports = {check, launch, waitFor, stats, gameRuns, failureText, hold, sleep, workFolder, finish, results};
+module.exports = {check, launch, waitFor, stats, gameRuns, musicLevel, failureText, hold, sleep, workFolder, finish, results};

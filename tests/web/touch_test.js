@@ -61,18 +61,18 @@ async function openPage(browser, url, viewport, problems) {
   // Past the loading screen (a file a frame): on the logo or the story, where Z goes to the title.
   await waitFor(page, () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 60,
                 viewport.width + 'x' + viewport.height + ': the game runs');
-  // Every key event goes to the game through keyEvent, by the key's id, and the game takes them at
-  // each look at its input (takeKeys): there the keys it then holds are written down, as one bit per
-  // id, a press and release between two looks counting once, as the game counts them.
+  // Every key event goes to the game through the input part's keyEvent, by the key's id, and the game
+  // takes them at each look at its input (takeKeys): there the keys it then holds are written down, as
+  // one bit per id, a press and release between two looks counting once, as the game counts them.
   await page.evaluate(() => {
-    const web = Module.mimiWeb, keyEvent = web.keyEvent, takeKeys = web.takeKeys;
+    const input = Module.mimiWeb.parts().input, keyEvent = input.keyEvent, takeKeys = input.takeKeys;
     let given = [], held = 0;
     window.bitsSeen = [];
-    web.keyEvent = function (id, down) {
+    input.keyEvent = function (id, down) {
       given.push([id, down]);
-      return keyEvent.call(web, id, down);
+      return keyEvent.call(input, id, down);
     };
-    web.takeKeys = function (events, room) {
+    input.takeKeys = function (events, room) {
       let tapped = 0;
       for (const [id, down] of given) {
         if (down) tapped |= 1 << id;
@@ -80,7 +80,7 @@ async function openPage(browser, url, viewport, problems) {
       }
       given = [];
       window.bitsSeen.push(held | tapped);
-      return takeKeys.call(web, events, room);
+      return takeKeys.call(input, events, room);
     };
   });
   page.cdp = await page.target().createCDPSession();
