@@ -23,6 +23,8 @@ cmake -S "$source_dir" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TY
   -DMIMI_FUZZ=ON -DMIMI_TESTS=OFF -DMIMI_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target resources "${targets[@]/%/_fuzz}" >/dev/null
 bash "$source_dir/fuzz/make_seeds.sh" "$build/seeds" "$build"
+. "$source_dir/tests/scripts/lib/sanitizers.sh"
+mimi_sanitizer_env
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/artifacts"
@@ -34,8 +36,7 @@ for target in "${targets[@]}"; do
     [ -d "$dir" ] && inputs+=("$dir")
   done
   # The sound targets' audio thread and the window need the dummy drivers; the rest ignore them.
-  LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp:print_suppressions=0" \
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 19 "$build/${target}_fuzz" -runs="$runs" \
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 19 "$build/${target}_fuzz" -runs="$runs" \
     ${SECONDS_LIMIT:+-max_total_time="$SECONDS_LIMIT"} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" "${inputs[@]}" >"$log" 2>&1 || status=1
   executed=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)

@@ -26,6 +26,7 @@ cmake --build "$fuzz" -j"$(nproc)" --target mimi mimi-trace "${targets[@]/%/_fuz
 
 bash "$source_dir/fuzz/make_seeds.sh" "$fuzz/seeds" "$build"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+mimi_sanitizer_env
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$fuzz/corpus/$target" "$fuzz/artifacts"
