@@ -7,8 +7,8 @@
 const fs = require('fs');
 const path = require('path');
 const {serveSite} = require('../../tools/web/serve_site');
-const {check, launch, waitFor, stats, gameRuns, musicLevel, failureText, hold, sleep, workFolder, finish} =
-  require('./page_checks');
+const {SoundLocked, check, launch, waitFor, stats, gameRuns, musicLevel, failureText, hold, sleep, workFolder, runTest} =
+  require('./lib');
 
 const [siteDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir) {
@@ -170,20 +170,15 @@ async function fullScreenOnce(browser, site) {
   await page.close();
 }
 
-(async () => {
-  const work = workFolder();
-  let browser = null, site = null;
-  try {
-    site = await serveSite(siteDir);
-    browser = await launch(chromium, work, 'loading');
-    await slowNetwork(browser, site);
-    await failedDownloads(browser);
-    await fullScreenOnce(browser, site);
-  } catch (e) {
-    check(false, 'the loading test ran to its end', e.stack || String(e));
-  } finally {
-    if (browser) await browser.close();
-    if (site) site.close();
-  }
-  finish(work);
-})();
+const work = workFolder();
+let browser = null, site = null;
+runTest(work, async () => {
+  site = await serveSite(siteDir);
+  browser = await launch(chromium, work, 'loading', [SoundLocked]);
+  await slowNetwork(browser, site);
+  await failedDownloads(browser);
+  await fullScreenOnce(browser, site);
+}, async () => {
+  if (browser) await browser.close();
+  if (site) site.close();
+});
