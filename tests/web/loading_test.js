@@ -156,6 +156,9 @@ async function fullScreenOnce(browser, site) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(countRequests);
   await page.setCacheEnabled(false);
+  // The pages before installed the service worker, whose cache the throttled network does not slow:
+  // without bypassing it the game can start before the key meant to come while it loads.
+  await page.setBypassServiceWorker(true);
   await throttled(page);
   await page.goto(site.url + '?FullScreen=1', {waitUntil: 'domcontentloaded'});
   const early = await page.evaluate(() => !window.Module || !Module.mimiWeb);
