@@ -39,14 +39,17 @@ extern const char* const GameTitle;
 // The game's version ("1.0.0"), as a recording names it.
 extern const char* const GameVersion;
 
-class Application {
+class Application final {
 public:
     static Application& GetInstance();
 
-    virtual ~Application();
-    virtual int LoadConfig();
-    virtual int PreInitLibrary();
-    virtual int InitLibrary();
+    ~Application();
+    // Reads the settings: Mimi.ini (or what configPathOverride says) under configOverride.
+    int LoadConfig();
+    // The window's caption, then the settings read and handed to the platform before it starts.
+    int PreInitLibrary();
+    // Starts the platform and makes the first scene.
+    int InitLibrary();
 
     bool IsFrameDue();
     // Sleeps through most of the time left until the next frame is due.
