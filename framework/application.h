@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/input_control.h"
-#include "framework/pad_tape.h"
 #include "framework/scene_base.h"
+#include "replay/pad_tape.h"
 
 namespace Framework {
 
@@ -108,7 +108,7 @@ public:
     const IniValues* configOverride = nullptr;
 
     // Replayed buttons in place of the live ones, and the recording being written.
-    PadTape tape;
+    Platform::PadTape tape;
     // When set, a run told briefly, to hold two runs side by side: a line at the start (the screen size
     // and the switches that change the game), one for every change of scene, the game's score, lives and
     // play time when a game scene ends, and the frame count at the end.

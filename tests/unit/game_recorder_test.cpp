@@ -20,6 +20,7 @@
 #include "backends/record/record_backend.h"
 #include "scene/gameplay.h"
 #include "scene/loading.h"
+#include "record_fixture.h"
 
 using Framework::app;
 
@@ -81,7 +82,7 @@ std::string Replay(const Platform::InputScript& script)
     app->Reset();
     app->configPathOverride = "";
     app->eventLog = events;
-    app->tape.Replay(&script);
+    app->tape.Replay(&script, script.frames);
     EXPECT_EQ(Framework::WinMain(Scene::FirstScene), 0);
     app->Reset();
     Platform::InstallBackend(nullptr);
@@ -112,6 +113,7 @@ protected:
         GameRecorder recorder(path.c_str(), {[] { return nextSeed += 7919; },
                                              [](std::uint32_t seed) { liveBackend->SeedRandom(seed); }, nullptr});
         app->tape.Listen(&recorder);
+        HeldKeys keys(backend);
         std::vector<PlayedGame> games;
         EXPECT_EQ(Framework::StartUp(Scene::FirstScene), 0);
         int titleFrames = 0, overFrames = 0;
@@ -140,7 +142,7 @@ protected:
                         bits |= S;
                 }
             }
-            backend.SetInput({{0, bits, false}});
+            keys.Hold(bits);
             if (!Framework::FrameStep())
                 break;
             if (recorder.AfterStep() == GameRecorder::Step::Finished) {
@@ -211,14 +213,14 @@ TEST_F(GameRecorderTest, AGameTheProgramEndsInTheMiddleOfReplaysToTheSameScore)
     GameRecorder recorder(path.c_str(), {[] { return std::uint32_t{77}; },
                                          [](std::uint32_t seed) { liveBackend->SeedRandom(seed); }, nullptr});
     app->tape.Listen(&recorder);
-    backend.SetInput({{40, Z, false},
-                      {41, 0, false},
-                      {90, Z, false},
-                      {91, 0, false},
-                      {200, Right | X, false},
-                      {260, Left, false},
-                      {300, Up | X, false},
-                      {420, 0, false}});
+    HeldKeys keys(backend, {{40, Z, false},
+                            {41, 0, false},
+                            {90, Z, false},
+                            {91, 0, false},
+                            {200, Right | X, false},
+                            {260, Left, false},
+                            {300, Up | X, false},
+                            {420, 0, false}});
     backend.SetFrameLimit(800);
     ASSERT_EQ(Framework::StartUp(Scene::FirstScene), 0);
     while (Framework::FrameStep())

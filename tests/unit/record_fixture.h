@@ -4,12 +4,36 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/application.h"
 #include "framework/image_catalogue.h"
 #include "framework/sound_catalogue.h"
 #include "platform/platform.h"
 #include "backends/record/record_backend.h"
+#include "replay/pad_tape.h"
+
+// What a person holds down, for the record backend, which has no keyboard: steps replayed through a tape
+// of their own that the backend's pad reads, so that the game's own tape stays free for a replay.
+class HeldKeys {
+public:
+    explicit HeldKeys(Platform::RecordBackend& backend, std::vector<Platform::InputStep> steps = {})
+    {
+        script.steps = std::move(steps);
+        tape.Replay(&script, Platform::PadTape::WholeRun);
+        backend.ReadPadFrom(&tape);
+    }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+    // These buttons down from now on, in place of the steps.
+    void Hold(int bits) { script.steps.assign(1, {0, bits, false}); }
+
+private:
+    Platform::InputScript script;
+    Platform::PadTape tape;
+};
 
 class RecordFixture {
 public:

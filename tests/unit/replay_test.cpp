@@ -13,20 +13,21 @@
 #include "framework/application.h"
 #include "framework/config.h"
 #include "framework/main_loop.h"
-#include "framework/pad_tape.h"
+#include "replay/pad_tape.h"
+#include "record_fixture.h"
 #include "replay/input_script.h"
 #include "backends/record/record_backend.h"
 #include "scene/loading.h"
 
 using Framework::app;
 
-TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheRecordingEnds)
+TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheReplayEnds)
 {
     Platform::InputScript script;
     script.steps = {{2, 0x10, false}, {4, 0x21, true}, {5, 0, false}};
     script.frames = 7;
-    Framework::PadTape tape;
-    tape.Replay(&script);
+    Platform::PadTape tape;
+    tape.Replay(&script, script.frames);
     const int live = 0x400;
     const struct {
         int bits;
@@ -39,7 +40,11 @@ TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheRecordingEnds)
         EXPECT_EQ(tape.Take(frame, live), expected[frame].bits) << "frame " << frame;
         EXPECT_EQ(tape.ReplayedEscape(), expected[frame].escape) << "frame " << frame;
     }
-    tape.Replay(nullptr);
+    // A run with no keyboard to come back to holds the last step to its end.
+    tape.Replay(&script, Platform::PadTape::WholeRun);
+    for (const int frame : {5, 7, 1 << 30})
+        EXPECT_EQ(tape.Take(frame, live), 0) << "frame " << frame;
+    tape.Replay(nullptr, 0);
     EXPECT_EQ(tape.Take(3, live), live);
 }
 
@@ -53,13 +58,13 @@ std::string RunProgram(unsigned seed, std::vector<Platform::InputStep> live, int
     size_t size = 0;
     std::FILE* events = open_memstream(&data, &size);
     Platform::RecordBackend backend(nullptr, seed);
-    backend.SetInput(std::move(live));
+    HeldKeys keys(backend, std::move(live));
     backend.SetFrameLimit(frames);
     Platform::InstallBackend(&backend);
     app->Reset();
     app->configPathOverride = "";
     app->eventLog = events;
-    app->tape.Replay(replay);
+    app->tape.Replay(replay, replay ? replay->frames : 0);
     app->tape.Record(recorder);
     EXPECT_EQ(Framework::WinMain(Scene::FirstScene), 0);
     if (recorder)
