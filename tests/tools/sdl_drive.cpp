@@ -3,8 +3,10 @@
 // (SDL_RenderPresent) and, between frames, presses keys the way a keyboard would, or the buttons and
 // stick of a virtual game controller; it can end the run with a window close, and it writes what it
 // saw. Settings come from the environment:
-//   SDL_DRIVE_SCRIPT=FILE   controls from a script in mimi-trace's input format ("FRAME KEY..." lines;
-//                           from that presented frame on exactly these are down)
+//   SDL_DRIVE_SCRIPT=FILE   controls from an input script or a recording, read by the game's own reader
+//                           ("FRAME BUTTON..." lines; from that presented frame on exactly these are
+//                           down). Button k of the game is control k of the device in use: the key, or
+//                           the controller's button the game maps to it; Escape only on the keyboard
 //   SDL_DRIVE_RANDOM=SEED   random presses of the first twelve controls (arrows, Z X C A S D Q W, never
 //                           Escape; or d-pad and buttons), held 1..40 frames; after the script's last
 //                           line when both are given
@@ -49,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "replay/input_script.h"
+
 namespace {
 
 struct Step {
@@ -67,6 +71,7 @@ const char* const KeyNames[][2] = {{"Down", nullptr},  {"Left", nullptr},  {"Rig
                                    {"Escape", nullptr}};
 // clang-format on
 constexpr int KeyCount = 13;
+constexpr int EscapeKey = KeyCount - 1;
 
 // The virtual controller's controls: a button, or the left stick pushed all the way one way.
 struct PadControl {
@@ -219,25 +224,23 @@ struct Driver {
         std::fclose(report);
     }
 
+    // Pad bit k of the game is control k of either device (the game's mapping keeps that order); the
+    // keyboard's Escape comes after them.
     void LoadScript(const char* path)
     {
-        std::FILE* file = std::fopen(path, "r");
-        if (!file) {
-            std::fprintf(stderr, "sdl_drive: cannot read %s\n", path);
+        Platform::InputScript input;
+        std::string error;
+        if (!Platform::LoadInputScript(path, input, error)) {
+            std::fprintf(stderr, "sdl_drive: %s\n", error.c_str());
             std::exit(3);
         }
-        char line[512];
-        while (std::fgets(line, sizeof line, file)) {
-            if (char* hash = std::strchr(line, '#'))
-                *hash = '\0';
-            if (std::strspn(line, " \t\r\n") == std::strlen(line))
-                continue;
-            char* rest = nullptr;
-            Step step{std::strtol(line, &rest, 10), 0};
-            step.controls = ParseKeys(rest, path);
-            script.push_back(step);
+        for (const Platform::InputStep& step : input.steps) {
+            if (step.escape && padMode) {
+                std::fprintf(stderr, "sdl_drive: %s: a controller has no Escape (frame %d)\n", path, step.frame);
+                std::exit(3);
+            }
+            script.push_back({step.frame, static_cast<unsigned>(step.bits) | (step.escape ? 1u << EscapeKey : 0u)});
         }
-        std::fclose(file);
     }
 
     void LoadSnapshots(const char* list)
@@ -491,7 +494,7 @@ struct Driver {
         quitWall = static_cast<std::uint64_t>(wall.tv_sec) * 1000000000ull + wall.tv_nsec;
         quitCpu = static_cast<std::uint64_t>(cpu.tv_sec) * 1000000000ull + cpu.tv_nsec;
         if (quitHow == "escape") {
-            Push(SDL_KEYDOWN, KeyCount - 1);
+            Push(SDL_KEYDOWN, EscapeKey);
         } else if (quitHow == "INT" || quitHow == "TERM") {
             kill(getpid(), quitHow == "INT" ? SIGINT : SIGTERM);
         } else {
