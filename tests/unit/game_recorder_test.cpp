@@ -70,28 +70,6 @@ std::string SummaryOf(const std::string& events, int nth)
     return "";
 }
 
-// One whole run of the program on the record backend, as replay_test's: its event log.
-std::string Replay(const Platform::InputScript& script)
-{
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* events = open_memstream(&data, &size);
-    Platform::RecordBackend backend(nullptr, script.seed);
-    backend.SetFrameLimit(static_cast<int>(script.frames));
-    Platform::InstallBackend(&backend);
-    app->Reset();
-    app->configPathOverride = "";
-    app->eventLog = events;
-    app->tape.Replay(&script, script.frames);
-    EXPECT_EQ(Framework::WinMain(Scene::FirstScene), 0);
-    app->Reset();
-    Platform::InstallBackend(nullptr);
-    std::fclose(events);
-    std::string log(data, size);
-    std::free(data);
-    return log;
-}
-
 class GameRecorderTest : public ::testing::Test {
 protected:
     ~GameRecorderTest() override { std::filesystem::remove(path); }
@@ -187,7 +165,7 @@ TEST_F(GameRecorderTest, EachGameReplayedAloneEndsAsItDidInTheSession)
         ASSERT_TRUE(script.recording);
         ASSERT_TRUE(script.ended);
         EXPECT_EQ(script.gameVersion, Framework::GameVersion);
-        const std::string replayed = Replay(script);
+        const std::string replayed = RunWithEvents(script.seed, {}, static_cast<int>(script.frames), &script);
         EXPECT_EQ(SummaryOf(replayed, 0), game.summary) << replayed;
         EXPECT_EQ(SummaryOf(replayed, 1), "") << "one game a recording: " << replayed;
         // It ends just after the game did, back on the title.
@@ -245,5 +223,5 @@ TEST_F(GameRecorderTest, AGameTheProgramEndsInTheMiddleOfReplaysToTheSameScore)
     const std::string summary = SummaryOf(live, 0);
     ASSERT_TRUE(summary.find("lives 0") == std::string::npos && summary.find("score 0 ") == std::string::npos)
         << "quit in the middle of a game with points: " << live;
-    EXPECT_EQ(SummaryOf(Replay(script), 0), summary);
+    EXPECT_EQ(SummaryOf(RunWithEvents(script.seed, {}, static_cast<int>(script.frames), &script), 0), summary);
 }
