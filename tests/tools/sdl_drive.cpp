@@ -47,7 +47,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <string_view>
 #include <string>
 #include <vector>
 
@@ -65,10 +64,6 @@ const SDL_Scancode Keys[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_
                              SDL_SCANCODE_Z,    SDL_SCANCODE_X,    SDL_SCANCODE_C,     SDL_SCANCODE_A,
                              SDL_SCANCODE_S,    SDL_SCANCODE_D,    SDL_SCANCODE_Q,     SDL_SCANCODE_W,
                              SDL_SCANCODE_ESCAPE};
-const char* const KeyNames[][2] = {{"Down", nullptr},  {"Left", nullptr},  {"Right", nullptr}, {"Up", nullptr},
-                                   {"Button1", "Z"},   {"Button2", "X"},   {"Button3", "C"},   {"Button4", "A"},
-                                   {"Button5", "S"},   {"Button6", "D"},   {"Button7", "Q"},   {"Button8", "W"},
-                                   {"Escape", nullptr}};
 // clang-format on
 constexpr int KeyCount = 13;
 constexpr int EscapeKey = KeyCount - 1;
@@ -102,13 +97,30 @@ constexpr int PadControlCount = sizeof PadControls / sizeof PadControls[0];
 
 bool padMode = false; // set first thing by the driver: control names are those of the device in use
 
-int ControlCount() { return padMode ? PadControlCount : KeyCount; }
-
-bool ControlIs(int k, std::string_view word)
+// The keyboard's controls: pad bit k of the game is key k, its Escape the last.
+unsigned KeyControls(const Platform::InputStep& step)
 {
-    if (padMode)
-        return word == PadControls[k].name;
-    return word == KeyNames[k][0] || (KeyNames[k][1] && word == KeyNames[k][1]);
+    return static_cast<unsigned>(step.bits) | (step.escape ? 1u << EscapeKey : 0u);
+}
+
+// A control's name as a bit set: the game's button names on the keyboard (read as an input script
+// reads them), SDL's on the controller. False for an unknown name.
+bool ControlBits(const std::string& word, unsigned& bits)
+{
+    if (!padMode) {
+        Platform::InputStep step{0, 0, false};
+        if (!Platform::AddButton(word, step))
+            return false;
+        bits = KeyControls(step);
+        return true;
+    }
+    for (int k = 0; k < PadControlCount; ++k) {
+        if (word == PadControls[k].name) {
+            bits = 1u << k;
+            return true;
+        }
+    }
+    return false;
 }
 
 struct Driver {
@@ -224,8 +236,7 @@ struct Driver {
         std::fclose(report);
     }
 
-    // Pad bit k of the game is control k of either device (the game's mapping keeps that order); the
-    // keyboard's Escape comes after them.
+    // Pad bit k of the game is control k of either device (the game's mapping keeps that order).
     void LoadScript(const char* path)
     {
         Platform::InputScript input;
@@ -239,7 +250,7 @@ struct Driver {
                 std::fprintf(stderr, "sdl_drive: %s: a controller has no Escape (frame %d)\n", path, step.frame);
                 std::exit(3);
             }
-            script.push_back({step.frame, static_cast<unsigned>(step.bits) | (step.escape ? 1u << EscapeKey : 0u)});
+            script.push_back({step.frame, KeyControls(step)});
         }
     }
 
@@ -294,14 +305,12 @@ struct Driver {
                 break;
             const size_t end = std::min(rest.find_first_of(" \t\r\n", start), rest.size());
             const std::string word = rest.substr(start, end - start);
-            int k = 0;
-            while (k < ControlCount() && !ControlIs(k, word))
-                ++k;
-            if (k == ControlCount()) {
+            unsigned bits = 0;
+            if (!ControlBits(word, bits)) {
                 std::fprintf(stderr, "sdl_drive: unknown control %s in %s\n", word.c_str(), where);
                 std::exit(3);
             }
-            keys |= 1u << k;
+            keys |= bits;
             at = end;
         }
         return keys;
