@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/pad_tape.h"
+#include "replay/pad_tape.h"
 #include "framework/scene_base.h"
 #include "replay/input_script.h"
 
-class GameRecorder : public Framework::FrameListener {
+class GameRecorder : public Platform::FrameListener {
 public:
     struct Hooks {
         std::uint32_t (*nextSeed)();            // the seed of the game that begins

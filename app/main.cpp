@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         seed = replay.seed;
         replaySettings = Framework::RecordedSettings(replay.settings, false);
         Framework::app->configOverride = &replaySettings;
-        Framework::app->tape.Replay(&replay);
+        Framework::app->tape.Replay(&replay, replay.frames);
     }
 
     const std::string dataFolder =

@@ -9,10 +9,7 @@ const char* const GameVersion = MIMI_VERSION;
 
 Application& Application::GetInstance()
 {
-    static Application instance = [] {
-        Platform::SetWindowTitle(GameTitle);
-        return Application();
-    }();
+    static Application instance;
     return instance;
 }
 
@@ -31,6 +28,7 @@ void Application::Reset()
 
 int Application::PreInitLibrary()
 {
+    Platform::SetWindowTitle(GameTitle);
     LoadConfig();
     Platform::ChangeWindowMode(fullScreen ? Platform::FullScreenMode : Platform::WindowedMode);
     Platform::SetHardwareRendering(hardware);

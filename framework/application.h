@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/input_control.h"
-#include "framework/pad_tape.h"
 #include "framework/scene_base.h"
+#include "replay/pad_tape.h"
 
 namespace Framework {
 
@@ -39,14 +39,17 @@ extern const char* const GameTitle;
 // The game's version ("1.0.0"), as a recording names it.
 extern const char* const GameVersion;
 
-class Application {
+class Application final {
 public:
     static Application& GetInstance();
 
-    virtual ~Application();
-    virtual int LoadConfig();
-    virtual int PreInitLibrary();
-    virtual int InitLibrary();
+    ~Application();
+    // Reads the settings: Mimi.ini (or what configPathOverride says) under configOverride.
+    int LoadConfig();
+    // The window's caption, then the settings read and handed to the platform before it starts.
+    int PreInitLibrary();
+    // Starts the platform and makes the first scene.
+    int InitLibrary();
 
     bool IsFrameDue();
     // Sleeps through most of the time left until the next frame is due.
@@ -105,7 +108,7 @@ public:
     const IniValues* configOverride = nullptr;
 
     // Replayed buttons in place of the live ones, and the recording being written.
-    PadTape tape;
+    Platform::PadTape tape;
     // When set, a run told briefly, to hold two runs side by side: a line at the start (the screen size
     // and the switches that change the game), one for every change of scene, the game's score, lives and
     // play time when a game scene ends, and the frame count at the end.

@@ -35,14 +35,18 @@ bool OpenEventLog(const char* path, std::string& error)
     return app->eventLog != nullptr;
 }
 
-int RunProgram(SceneFactory firstScene, std::uint32_t seed, const char* recordPath)
+int RunProgram(SceneFactory firstScene, std::uint32_t seed, const char* recordPath, RunWatcher* watcher)
 {
     int status = -1;
     if (StartUp(firstScene) == 0) {
         Platform::RecordingWriter recording;
         if (recordPath && recording.Start(recordPath, GameVersion, seed, IniValues::Keys, EffectiveSettings(*app)))
             app->tape.Record(&recording);
-        while (FrameStep()) {}
+        for (;;) {
+            const bool more = FrameStep();
+            if ((watcher && !watcher->AfterStep()) || !more)
+                break;
+        }
         // A game that could not start (a picture or sound missing) was never played: its recording
         // gets no end line, which would say it ended normally.
         if (app->exitStatus == ExitNormal)

@@ -1,7 +1,8 @@
 // The steps every program that runs the game shares, after it has read its own options: a recording
 // or input script read whole and checked, the events file, the run itself with the recording writer,
-// and the shut-down in its order. The desktop game (app/main.cpp) and mimi-trace call these; each
-// keeps only what is its own (its options, its backend, what a recording may override).
+// and the shut-down in its order. The desktop game (app/main.cpp), mimi-trace and the board's verifier
+// call these; each keeps only what is its own (its options, its backend, what a recording may
+// override, what it looks at while the game runs).
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,18 @@ bool LoadReplay(const char* program, const char* path, bool mustBeRecording, Pla
 // with `error` set when it cannot be written.
 bool OpenEventLog(const char* path, std::string& error);
 
-// The run on the installed backend: StartUp with `firstScene`, the frames until the program ends with
-// every frame's buttons written to the recording at `recordPath` (when given) under `seed`, and
-// ShutDown; then the recording is finished, standard output flushed and the events file closed.
-// Returns ShutDown's status, or -1 when the start failed.
-int RunProgram(SceneFactory firstScene, std::uint32_t seed, const char* recordPath);
+// Looks at the program after every pass of the frame loop, the last one included.
+class RunWatcher {
+public:
+    virtual ~RunWatcher() = default;
+    // False ends the run after this pass.
+    virtual bool AfterStep() = 0;
+};
+
+// The run on the installed backend: StartUp with `firstScene`, the frames until the program ends (or
+// `watcher` ends it) with every frame's buttons written to the recording at `recordPath` (when given)
+// under `seed`, and ShutDown; then the recording is finished, standard output flushed and the events
+// file closed. Returns ShutDown's status, or -1 when the start failed.
+int RunProgram(SceneFactory firstScene, std::uint32_t seed, const char* recordPath, RunWatcher* watcher = nullptr);
 
 } // namespace Framework

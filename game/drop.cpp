@@ -105,12 +105,12 @@ int DropObj::Update()
         x += vx;
         if (ApplyWalls())
             vx = -vx;
-        if (PixelOf(y) > FieldBottom) {
-            y = SnapToPixel(y, FieldBottom);
+        if (PixelOf(y) > field.bottom) {
+            y = SnapToPixel(y, field.bottom);
             vy = 0;
             if (freeFall) { // falling fast: crashes at once, harmlessly
                 if (effectPool)
-                    effectPool->Spawn(PixelOf(x), FieldBottom, EffectCrash);
+                    effectPool->Spawn(PixelOf(x), field.bottom, EffectCrash);
                 active = false;
                 Framework::PlaySoundEffect(Framework::tm2_hit002);
             }
@@ -138,7 +138,7 @@ int DropObj::Update()
 int DropObj::Draw()
 {
     using namespace Framework;
-    const int cx = PixelOf(x) + FieldOffsetX;
+    const int cx = PixelOf(x) + field.offsetX;
     const int cy = FootScreenY(mimi[0].height);
     Platform::SetBrightness(255, 255, 255);
     if (attackTimer > 0) {
@@ -150,7 +150,7 @@ int DropObj::Draw()
     if (y < 0) {
         // Above the field only a marker at its top edge shows where it is.
         Platform::SetBlendMode(Platform::BlendAlpha, 128);
-        Platform::DrawImageRotated(cx, FieldOffsetY + dropmark[0].height / 2, 1.0, 0.0, dropmark[0].handle,
+        Platform::DrawImageRotated(cx, field.offsetY + dropmark[0].height / 2, 1.0, 0.0, dropmark[0].handle,
                                    Platform::Transparent, Platform::NotMirrored);
         return 0;
     }
@@ -180,10 +180,12 @@ int DropObj::Draw()
     return 0;
 }
 
-DropPool::DropPool()
+DropPool::DropPool(const PlayField& field)
 {
-    for (DropObj& drop : objects)
+    for (DropObj& drop : objects) {
         drop.pool = this;
+        drop.field = field;
+    }
 }
 
 int DropPool::Spawn(const Santa& santa)

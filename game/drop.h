@@ -39,7 +39,8 @@ private:
 
 class DropPool {
 public:
-    DropPool();
+    // Every drop of the pool falls in `field`.
+    explicit DropPool(const PlayField& field);
     DropPool(const DropPool&) = delete;
     DropPool& operator=(const DropPool&) = delete;
 

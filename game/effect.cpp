@@ -57,8 +57,8 @@ int EffectObj::Update()
 
 int EffectObj::Draw()
 {
-    const int sx = PixelOf(x) + FieldOffsetX;
-    const int sy = PixelOf(y) + FieldOffsetY;
+    const int sx = PixelOf(x) + field.offsetX;
+    const int sy = PixelOf(y) + field.offsetY;
     switch (kind) {
     case EffectKnockOut:
         cellIndex = phase / 64 < 3 ? phase / 64 : 3;
@@ -82,6 +82,12 @@ int EffectObj::Draw()
     default: break;
     }
     return 0;
+}
+
+EffectPool::EffectPool(const PlayField& field)
+{
+    for (EffectObj& effect : objects)
+        effect.field = field;
 }
 
 int EffectPool::Spawn(int pixelX, int pixelY, int kind)

@@ -22,7 +22,8 @@ public:
 
 class EffectPool {
 public:
-    EffectPool() = default;
+    // Every effect of the pool is drawn on `field`.
+    explicit EffectPool(const PlayField& field);
     // Starts an effect at a field pixel position in the lowest free slot; -1 when all are busy.
     int Spawn(int pixelX, int pixelY, int kind);
 

@@ -2,31 +2,11 @@
 
 namespace Game {
 
-int FieldWidth = 480;
-int FieldBottom = 574;
-int FieldOffsetX = 160;
-int FieldOffsetY = 2;
-
-void SetPlayField(bool smallWindow)
-{
-    if (smallWindow) {
-        FieldWidth = 320;
-        FieldBottom = 382;
-        FieldOffsetX = 64;
-        FieldOffsetY = 1;
-    } else {
-        FieldWidth = 480;
-        FieldBottom = 574;
-        FieldOffsetX = 160;
-        FieldOffsetY = 2;
-    }
-}
-
 bool MovingObject::ApplyWalls()
 {
     const int half = width / 2;
-    if (PixelOf(x) > FieldWidth - half) {
-        x = SnapToPixel(x, FieldWidth - half);
+    if (PixelOf(x) > field.width - half) {
+        x = SnapToPixel(x, field.width - half);
         return true;
     }
     if (PixelOf(x) < half) {
@@ -38,9 +18,9 @@ bool MovingObject::ApplyWalls()
 
 bool MovingObject::ApplyFloor()
 {
-    if (PixelOf(y) <= FieldBottom)
+    if (PixelOf(y) <= field.bottom)
         return false;
-    y = SnapToPixel(y, FieldBottom);
+    y = SnapToPixel(y, field.bottom);
     vy = 0;
     grounded = true;
     return true;
@@ -48,7 +28,7 @@ bool MovingObject::ApplyFloor()
 
 int MovingObject::FootScreenY(int cellHeight) const
 {
-    return PixelOf(y) + FieldOffsetY - static_cast<int>(cellHeight * scale * 0.5);
+    return PixelOf(y) + field.offsetY - static_cast<int>(cellHeight * scale * 0.5);
 }
 
 } // namespace Game

@@ -6,14 +6,18 @@
 
 namespace Game {
 
-// The play field. The game scene sets these before any play object is built.
-extern int FieldWidth;   // the right wall, in field pixels
-extern int FieldBottom;  // the floor, in field pixels
-extern int FieldOffsetX; // screen x of field x = 0
-extern int FieldOffsetY; // screen y of field y = 0
+// The play field, handed by the game scene to every play object it makes.
+struct PlayField {
+    int width;   // the right wall, in field pixels
+    int bottom;  // the floor, in field pixels
+    int offsetX; // screen x of field x = 0
+    int offsetY; // screen y of field y = 0
+};
 
 // 480 x 574 at (160, 2) on the 800x600 screen, 320 x 382 at (64, 1) on the small one.
-void SetPlayField(bool smallWindow);
+constexpr PlayField NormalField{480, 574, 160, 2};
+constexpr PlayField SmallField{320, 382, 64, 1};
+constexpr const PlayField& FieldFor(bool smallWindow) { return smallWindow ? SmallField : NormalField; }
 
 // Whole pixel of a sub-pixel position (rounds toward minus infinity).
 constexpr std::int32_t PixelOf(std::int32_t position) { return position >> 8; }
@@ -45,6 +49,8 @@ public:
     bool facingLeft = false;
     double scale = 1.0;
     std::int32_t cellIndex = 0;
+    // The field it moves in: the owner (the game scene or a pool) sets it when it makes the object.
+    PlayField field = NormalField;
 
 protected:
     MovingObject() = default;

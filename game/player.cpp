@@ -16,7 +16,7 @@ const Framework::ButtonRecord& Button(int index) { return Framework::app->input.
 
 } // namespace
 
-Player::Player() : weapons(this) {}
+Player::Player(const PlayField& playField) : weapons(this, playField) { field = playField; }
 
 int Player::Init()
 {
@@ -32,8 +32,8 @@ int Player::Init()
     moving = false;
     life = 3;
     // Middle of the field, 100 px above the floor: the player falls onto it.
-    x = SnapToPixel(x, FieldWidth / 2);
-    y = SnapToPixel(y, FieldBottom - 100);
+    x = SnapToPixel(x, field.width / 2);
+    y = SnapToPixel(y, field.bottom - 100);
     if (character == 0) {
         width = 24;
         height = 64;
@@ -128,7 +128,7 @@ int Player::Draw()
     }
     cellIndex = cell;
     Platform::SetBlendMode(Platform::BlendNone, 0);
-    Platform::DrawImageRotated(PixelOf(x) + FieldOffsetX, FootScreenY(image[cell].height), scale, 0.0,
+    Platform::DrawImageRotated(PixelOf(x) + field.offsetX, FootScreenY(image[cell].height), scale, 0.0,
                                image[cell].handle, Platform::Transparent, facingLeft);
     return 0;
 }

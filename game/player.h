@@ -9,7 +9,7 @@ namespace Game {
 
 class Player : public MovingObject {
 public:
-    Player();
+    explicit Player(const PlayField& playField);
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 

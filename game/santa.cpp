@@ -14,7 +14,11 @@ constexpr int SantaBob[16] = {4, 4, 3, 3, 1, 1, 0, 0, 0, 0, 1, 1, 3, 3, 4, 4};
 
 } // namespace
 
-Santa::Santa() { Init(); }
+Santa::Santa(const PlayField& playField)
+{
+    field = playField;
+    Init();
+}
 
 int Santa::Init()
 {
@@ -45,7 +49,7 @@ int Santa::Draw()
     const int c = SantaCell[k];
     cellIndex = c;
     const Framework::ImageSlot& cell = Framework::kaede[c];
-    Platform::DrawImageRotated(PixelOf(x) + FieldOffsetX, FootScreenY(cell.height) + 8 + 2 * SantaBob[k], scale, 0.0,
+    Platform::DrawImageRotated(PixelOf(x) + field.offsetX, FootScreenY(cell.height) + 8 + 2 * SantaBob[k], scale, 0.0,
                                cell.handle, Platform::Transparent, facingLeft);
     return 0;
 }

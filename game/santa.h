@@ -7,7 +7,7 @@ namespace Game {
 
 class Santa : public MovingObject {
 public:
-    Santa();
+    explicit Santa(const PlayField& playField);
     int Init() override;
     int Update() override;
     int Draw() override;

@@ -166,8 +166,8 @@ void WeaponObj::UpdateThrown()
         if (ApplyWalls())
             vx = -vx;
         // One floor bounce with a random kick; afterwards it falls through the floor.
-        if (!grounded && PixelOf(y) > FieldBottom) {
-            y = SnapToPixel(y, FieldBottom);
+        if (!grounded && PixelOf(y) > field.bottom) {
+            y = SnapToPixel(y, field.bottom);
             vx = (Platform::GetRandom(256) + vx - 128) * 2;
             vy = -768;
             grounded = true;
@@ -188,12 +188,12 @@ int WeaponObj::Draw()
     if (!active)
         return 0;
     using namespace Framework;
-    const int sx = PixelOf(x) + FieldOffsetX;
+    const int sx = PixelOf(x) + field.offsetX;
     if (kind == WeaponHeld) {
         // Turned about its lower-right corner, pushed outward along the diagonal in a ground swing.
         const int e = grounded ? static_cast<int>(8 * swingPhase) : 0;
         const ImageSlot& cell = weapon1[0];
-        Platform::DrawImageRotatedAt(sx, PixelOf(y) - static_cast<int>(cell.height * scale * 0.5) + FieldOffsetY + 32,
+        Platform::DrawImageRotatedAt(sx, PixelOf(y) - static_cast<int>(cell.height * scale * 0.5) + field.offsetY + 32,
                                      static_cast<int>(cell.width * scale) + e,
                                      static_cast<int>(cell.height * scale) + e, scale, angle - QuarterTurn, cell.handle,
                                      Platform::Transparent, Platform::NotMirrored);
@@ -237,10 +237,12 @@ int WeaponObj::Draw()
     return 0;
 }
 
-WeaponPool::WeaponPool(Player* player) : owner(player)
+WeaponPool::WeaponPool(Player* player, const PlayField& field) : owner(player)
 {
-    for (WeaponObj& weapon : objects)
+    for (WeaponObj& weapon : objects) {
         weapon.owner = player;
+        weapon.field = field;
+    }
 }
 
 void WeaponPool::Spawn(int kind, MovingObject* spawner)

@@ -48,7 +48,8 @@ private:
 
 class WeaponPool {
 public:
-    explicit WeaponPool(Player* owner);
+    // Every weapon of the pool moves in `field`.
+    WeaponPool(Player* owner, const PlayField& field);
 
     // Starts a weapon in the lowest free slot, unless activeLimit counted weapons are live.
     void Spawn(int kind, MovingObject* spawner);

@@ -11,32 +11,13 @@ namespace Platform {
 
 namespace {
 Backend* installed = nullptr;
-// The caption can be set while the program is still starting, before any backend exists: a plain
-// array, so it is ready before any constructor of another unit runs.
-char pendingTitle[256];
-bool titlePending = false;
 } // namespace
 
-void InstallBackend(Backend* backend)
-{
-    installed = backend;
-    if (installed && titlePending) {
-        installed->SetWindowTitle(pendingTitle);
-        titlePending = false;
-    }
-}
+void InstallBackend(Backend* backend) { installed = backend; }
 
 Backend* InstalledBackend() { return installed; }
 
-void SetWindowTitle(const char* utf8)
-{
-    if (installed) {
-        installed->SetWindowTitle(utf8);
-        return;
-    }
-    std::snprintf(pendingTitle, sizeof pendingTitle, "%s", utf8);
-    titlePending = true;
-}
+void SetWindowTitle(const char* utf8) { installed->SetWindowTitle(utf8); }
 
 void ChangeWindowMode(int windowed) { installed->ChangeWindowMode(windowed); }
 void SetHardwareRendering(int flag) { installed->SetHardwareRendering(flag); }

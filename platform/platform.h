@@ -108,7 +108,6 @@ public:
 };
 
 // Installs the backend every operation below forwards to; the caller keeps ownership.
-// A window title set before any backend exists is handed over here.
 void InstallBackend(Backend* backend);
 Backend* InstalledBackend();
 

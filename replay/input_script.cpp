@@ -268,19 +268,10 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
 
         InputStep step{frame, 0, false};
         for (size_t w = 1; w < words.size(); ++w) {
-            const ButtonName* found = nullptr;
-            for (const ButtonName& button : ButtonNames) {
-                if (words[w] == button.name)
-                    found = &button;
-            }
-            if (!found) {
+            if (!AddButton(words[w], step)) {
                 error = At(lineNumber) + "unknown button \"" + words[w] + "\"";
                 return false;
             }
-            if (found->bits == 0)
-                step.escape = true;
-            else
-                step.bits |= found->bits;
         }
         script.steps.push_back(step);
     }
@@ -289,6 +280,20 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
     if (!script.ended)
         script.frames = static_cast<long long>(lastFrame) + 1;
     return true;
+}
+
+bool AddButton(const std::string& name, InputStep& step)
+{
+    for (const ButtonName& button : ButtonNames) {
+        if (name != button.name)
+            continue;
+        if (button.bits == 0)
+            step.escape = true;
+        else
+            step.bits |= button.bits;
+        return true;
+    }
+    return false;
 }
 
 const InputStep* StepAt(const std::vector<InputStep>& steps, int frame)

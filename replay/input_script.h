@@ -45,6 +45,10 @@ struct InputScript {
 bool ParseInputScript(const std::string& text, InputScript& script, std::string& error,
                       std::span<const IniKey> settings = {});
 
+// Adds the button a script names (Up, Button1, Z, Escape, ...) to `step`: its pad bit, or Escape. False
+// for a name that is none of them.
+bool AddButton(const std::string& name, InputStep& step);
+
 // The step in force on `frame` (the last one at or before it), or null before the first.
 const InputStep* StepAt(const std::vector<InputStep>& steps, int frame);
 

@@ -22,9 +22,8 @@ namespace Scene {
 
 using Framework::app;
 
-GamePlay::FieldSetter::FieldSetter() { Game::SetPlayField(app->smallWindow); }
-
 GamePlay::GamePlay()
+    : field(Game::FieldFor(app->smallWindow)), player(field), santa(field), dropPool(field), effectPool(field)
 {
     dropPool.Link(&effectPool, &player.weapons);
     score = 0;
@@ -103,7 +102,7 @@ void GamePlay::Summary(char* text, int size) const
 void GamePlay::DrawPanel() const
 {
     const Platform::Color white = Platform::MakeColor(255, 255, 255);
-    const int x = Game::FieldWidth + Game::FieldOffsetX + 10;
+    const int x = field.width + field.offsetX + 10;
     Platform::DrawText(x, 40, white, "PLAY TIME");
     Platform::DrawText(x, 60, white, "%5d'%02d\"%02d", playTime / 3600, playTime / 60 % 60, playTime % 60 * 100 / 60);
     Platform::DrawText(x, 150, white, "SCORE");
@@ -148,8 +147,8 @@ void GamePlay::Draw()
     Platform::DrawText(0, 0, Platform::MakeColor(255, 255, 255), "%02d", app->fps);
 
     // Launch gauge: red the interval, green the frames left until the next launch.
-    const int gx = Game::FieldOffsetX;
-    const int gy = Game::FieldOffsetY;
+    const int gx = field.offsetX;
+    const int gy = field.offsetY;
     Platform::DrawRect(gx, gy, gx + spawnInterval, gy + 2, Platform::MakeColor(255, 0, 0), Platform::Filled);
     Platform::DrawRect(gx, gy, gx + spawnCountdown, gy + 2, Platform::MakeColor(0, 255, 0), Platform::Filled);
 

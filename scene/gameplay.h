@@ -36,14 +36,8 @@ public:
     std::int32_t spawnCountdown = 0; // frames until the next launch
     std::int32_t playTime = 0;       // frameCount of the last frame the player was active
 
-private:
-    // Sets the play field for the small or the normal screen; made first, since every play object
-    // reads the field as it is made.
-    struct FieldSetter {
-        FieldSetter();
-    } fieldSetter;
-
-public:
+    // The field of the small or the normal screen; made first, since every play object is made in it.
+    const Game::PlayField field;
     // Made with the scene, in this order; nothing is allocated while the game runs.
     Game::Player player;
     Game::Santa santa;

@@ -113,7 +113,7 @@ bool PrepareWatch()
     backend.SeedRandom(watched.seed);
     watchedSettings = Framework::RecordedSettings(watched.settings, false);
     Framework::app->configOverride = &watchedSettings;
-    Framework::app->tape.Replay(&watched);
+    Framework::app->tape.Replay(&watched, watched.frames);
     return true;
 }
 } // namespace

@@ -98,12 +98,6 @@ int RecordBackend::AddCells(const std::string& name, int cellCount, int* handles
     return 0;
 }
 
-const InputStep* RecordBackend::CurrentInput() const
-{
-    // The frame in progress is the last one started.
-    return StepAt(input, framesStarted - 1);
-}
-
 void RecordBackend::SetWindowTitle(const char* utf8) { Line("SetWindowTitle %s", Quoted(utf8).c_str()); }
 void RecordBackend::ChangeWindowMode(int windowed) { Line("ChangeWindowMode %d", windowed); }
 void RecordBackend::SetHardwareRendering(int flag) { Line("SetHardwareRendering %d", flag); }
@@ -154,18 +148,12 @@ int RecordBackend::PumpMessages()
     return frameLimit >= 0 && framesPumped >= frameLimit ? 1 : 0;
 }
 
-int RecordBackend::IsKeyDown(int key)
-{
-    if (key != KeyEscape)
-        return 0;
-    const InputStep* step = CurrentInput();
-    return step && step->escape ? 1 : 0;
-}
+int RecordBackend::IsKeyDown(int) { return 0; }
 
 int RecordBackend::ReadPadInput(int which)
 {
-    const InputStep* step = CurrentInput();
-    const int bits = step ? step->bits : 0;
+    // The frame in progress is the last one started.
+    const int bits = tape ? tape->BitsAt(framesStarted - 1, 0) : 0;
     Line("ReadPadInput %d 0x%03X", which, static_cast<unsigned>(bits));
     return bits;
 }

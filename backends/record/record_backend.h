@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "replay/input_script.h"
+#include "replay/pad_tape.h"
 
 namespace Platform {
 
@@ -18,7 +18,9 @@ public:
     // trace: where the lines go, or null to format nothing (benchmarks, tests that only look at state).
     RecordBackend(std::FILE* trace, unsigned seed);
 
-    void SetInput(std::vector<InputStep> steps) { input = std::move(steps); }
+    // It has no keyboard and no pad of its own: its pad reads what `tape` gives each frame (the frames
+    // counted by ClearScreen), so that the trace shows the buttons the game goes by; nothing without one.
+    void ReadPadFrom(const PadTape* from) { tape = from; }
     // The random numbers from here on are those of this seed.
     void SeedRandom(std::uint32_t seed) { random.seed(seed); }
     // After this many frames the window counts as closed (-1: never).
@@ -81,11 +83,10 @@ private:
     const char* ImageName(int handle);
     const char* SoundName(int handle) const;
     int AddCells(const std::string& name, int cellCount, int* handles);
-    const InputStep* CurrentInput() const;
 
     std::FILE* trace;
     std::mt19937 random;
-    std::vector<InputStep> input;
+    const PadTape* tape = nullptr;
     int frameLimit = -1;
     int framesStarted = 0;
     int framesPumped = 0;

@@ -3,8 +3,10 @@
 // (SDL_RenderPresent) and, between frames, presses keys the way a keyboard would, or the buttons and
 // stick of a virtual game controller; it can end the run with a window close, and it writes what it
 // saw. Settings come from the environment:
-//   SDL_DRIVE_SCRIPT=FILE   controls from a script in mimi-trace's input format ("FRAME KEY..." lines;
-//                           from that presented frame on exactly these are down)
+//   SDL_DRIVE_SCRIPT=FILE   controls from an input script or a recording, read by the game's own reader
+//                           ("FRAME BUTTON..." lines; from that presented frame on exactly these are
+//                           down). Button k of the game is control k of the device in use: the key, or
+//                           the controller's button the game maps to it; Escape only on the keyboard
 //   SDL_DRIVE_RANDOM=SEED   random presses of the first twelve controls (arrows, Z X C A S D Q W, never
 //                           Escape; or d-pad and buttons), held 1..40 frames; after the script's last
 //                           line when both are given
@@ -45,9 +47,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <string_view>
 #include <string>
 #include <vector>
+
+#include "replay/input_script.h"
 
 namespace {
 
@@ -61,12 +64,9 @@ const SDL_Scancode Keys[] = {SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_
                              SDL_SCANCODE_Z,    SDL_SCANCODE_X,    SDL_SCANCODE_C,     SDL_SCANCODE_A,
                              SDL_SCANCODE_S,    SDL_SCANCODE_D,    SDL_SCANCODE_Q,     SDL_SCANCODE_W,
                              SDL_SCANCODE_ESCAPE};
-const char* const KeyNames[][2] = {{"Down", nullptr},  {"Left", nullptr},  {"Right", nullptr}, {"Up", nullptr},
-                                   {"Button1", "Z"},   {"Button2", "X"},   {"Button3", "C"},   {"Button4", "A"},
-                                   {"Button5", "S"},   {"Button6", "D"},   {"Button7", "Q"},   {"Button8", "W"},
-                                   {"Escape", nullptr}};
 // clang-format on
 constexpr int KeyCount = 13;
+constexpr int EscapeKey = KeyCount - 1;
 
 // The virtual controller's controls: a button, or the left stick pushed all the way one way.
 struct PadControl {
@@ -97,13 +97,30 @@ constexpr int PadControlCount = sizeof PadControls / sizeof PadControls[0];
 
 bool padMode = false; // set first thing by the driver: control names are those of the device in use
 
-int ControlCount() { return padMode ? PadControlCount : KeyCount; }
-
-bool ControlIs(int k, std::string_view word)
+// The keyboard's controls: pad bit k of the game is key k, its Escape the last.
+unsigned KeyControls(const Platform::InputStep& step)
 {
-    if (padMode)
-        return word == PadControls[k].name;
-    return word == KeyNames[k][0] || (KeyNames[k][1] && word == KeyNames[k][1]);
+    return static_cast<unsigned>(step.bits) | (step.escape ? 1u << EscapeKey : 0u);
+}
+
+// A control's name as a bit set: the game's button names on the keyboard (read as an input script
+// reads them), SDL's on the controller. False for an unknown name.
+bool ControlBits(const std::string& word, unsigned& bits)
+{
+    if (!padMode) {
+        Platform::InputStep step{0, 0, false};
+        if (!Platform::AddButton(word, step))
+            return false;
+        bits = KeyControls(step);
+        return true;
+    }
+    for (int k = 0; k < PadControlCount; ++k) {
+        if (word == PadControls[k].name) {
+            bits = 1u << k;
+            return true;
+        }
+    }
+    return false;
 }
 
 struct Driver {
@@ -219,25 +236,22 @@ struct Driver {
         std::fclose(report);
     }
 
+    // Pad bit k of the game is control k of either device (the game's mapping keeps that order).
     void LoadScript(const char* path)
     {
-        std::FILE* file = std::fopen(path, "r");
-        if (!file) {
-            std::fprintf(stderr, "sdl_drive: cannot read %s\n", path);
+        Platform::InputScript input;
+        std::string error;
+        if (!Platform::LoadInputScript(path, input, error)) {
+            std::fprintf(stderr, "sdl_drive: %s\n", error.c_str());
             std::exit(3);
         }
-        char line[512];
-        while (std::fgets(line, sizeof line, file)) {
-            if (char* hash = std::strchr(line, '#'))
-                *hash = '\0';
-            if (std::strspn(line, " \t\r\n") == std::strlen(line))
-                continue;
-            char* rest = nullptr;
-            Step step{std::strtol(line, &rest, 10), 0};
-            step.controls = ParseKeys(rest, path);
-            script.push_back(step);
+        for (const Platform::InputStep& step : input.steps) {
+            if (step.escape && padMode) {
+                std::fprintf(stderr, "sdl_drive: %s: a controller has no Escape (frame %d)\n", path, step.frame);
+                std::exit(3);
+            }
+            script.push_back({step.frame, KeyControls(step)});
         }
-        std::fclose(file);
     }
 
     void LoadSnapshots(const char* list)
@@ -291,14 +305,12 @@ struct Driver {
                 break;
             const size_t end = std::min(rest.find_first_of(" \t\r\n", start), rest.size());
             const std::string word = rest.substr(start, end - start);
-            int k = 0;
-            while (k < ControlCount() && !ControlIs(k, word))
-                ++k;
-            if (k == ControlCount()) {
+            unsigned bits = 0;
+            if (!ControlBits(word, bits)) {
                 std::fprintf(stderr, "sdl_drive: unknown control %s in %s\n", word.c_str(), where);
                 std::exit(3);
             }
-            keys |= 1u << k;
+            keys |= bits;
             at = end;
         }
         return keys;
@@ -491,7 +503,7 @@ struct Driver {
         quitWall = static_cast<std::uint64_t>(wall.tv_sec) * 1000000000ull + wall.tv_nsec;
         quitCpu = static_cast<std::uint64_t>(cpu.tv_sec) * 1000000000ull + cpu.tv_nsec;
         if (quitHow == "escape") {
-            Push(SDL_KEYDOWN, KeyCount - 1);
+            Push(SDL_KEYDOWN, EscapeKey);
         } else if (quitHow == "INT" || quitHow == "TERM") {
             kill(getpid(), quitHow == "INT" ? SIGINT : SIGTERM);
         } else {

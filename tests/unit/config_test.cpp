@@ -97,9 +97,11 @@ TEST_F(ConfigTest, WindowSettingsReachThePlatform)
          "[Draw]\nHardware=0\n[Debug]\nLog=1\nInvincibility=5\n");
     record.ClearTrace();
     ASSERT_EQ(app->PreInitLibrary(), 0);
-    EXPECT_EQ(record.Trace(), "ChangeWindowMode 0\nSetHardwareRendering 0\nSetVSyncWait 1\n"
-                              "SetScreenMode 512 384 32 60\nEnablePlatformLog 1\nMoveWindowTo 40 -3\n"
-                              "SelectGraphicsDevice 1\n");
+    EXPECT_EQ(
+        record.Trace(),
+        "SetWindowTitle \"ほしぞら★ ころころみみこ\"\nChangeWindowMode 0\nSetHardwareRendering 0\nSetVSyncWait 1\n"
+        "SetScreenMode 512 384 32 60\nEnablePlatformLog 1\nMoveWindowTo 40 -3\n"
+        "SelectGraphicsDevice 1\n");
     EXPECT_TRUE(app->invincibility);
 }
 

@@ -79,7 +79,7 @@ public:
     {
         stream = open_memstream(&buffer, &size);
         backend = std::make_unique<Platform::RecordBackend>(stream, 1);
-        backend->SetInput(std::move(input));
+        keys = std::make_unique<HeldKeys>(*backend, std::move(input));
         Platform::InstallBackend(backend.get());
         app->Reset();
         app->smallWindow = smallWindow;
@@ -142,6 +142,7 @@ private:
     size_t size = 0;
     std::FILE* stream = nullptr;
     std::unique_ptr<Platform::RecordBackend> backend;
+    std::unique_ptr<HeldKeys> keys;
 };
 
 Framework::SceneBase* MakeLogo() { return new Scene::Logo(); }

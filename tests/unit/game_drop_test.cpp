@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         PlayTest::SetUp();
-        drops = std::make_unique<Game::DropPool>();
+        drops = std::make_unique<Game::DropPool>(Game::NormalField);
         drops->Link(&effects, &player.weapons);
     }
 
@@ -45,8 +45,8 @@ protected:
         return n;
     }
 
-    Game::Player player;
-    Game::EffectPool effects;
+    Game::Player player{Game::NormalField};
+    Game::EffectPool effects{Game::NormalField};
     std::unique_ptr<Game::DropPool> drops;
 };
 
@@ -65,7 +65,7 @@ TEST_F(DropTest, LaunchDrawsItsTraitsInOrder)
         {true, {0, 1536, 90, 256, 0, 31}, {1536, 1536, 90, 256, 8, 31}, 416, -768, -1792, 120, 352, true, 31, 200},
     };
     for (const Case& c : cases) {
-        Game::Santa santa;
+        Game::Santa santa{Game::NormalField};
         santa.facingLeft = c.santaFacingLeft;
         backend->answers.assign(c.answers.begin(), c.answers.end());
         backend->draws.clear();
@@ -91,7 +91,7 @@ TEST_F(DropTest, LaunchDrawsItsTraitsInOrder)
 
 TEST_F(DropTest, FullPoolLaunchesNothing)
 {
-    Game::Santa santa;
+    Game::Santa santa{Game::NormalField};
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ(drops->Spawn(santa), 0);
     EXPECT_EQ(drops->Spawn(santa), -1);
@@ -296,8 +296,8 @@ TEST_F(DropTest, SantaGlidesBetweenItsLimits)
         bool turnsAtOnce;
     };
     for (const Case c : {Case{false, 402, false}, Case{true, 256, true}}) {
-        Game::SetPlayField(c.small);
-        Game::Santa santa;
+        const Game::PlayField& field = Game::FieldFor(c.small);
+        Game::Santa santa(field);
         santa.Update();
         EXPECT_EQ(santa.x >> 8, c.firstX);
         EXPECT_EQ(santa.facingLeft, c.turnsAtOnce);
@@ -311,7 +311,7 @@ TEST_F(DropTest, SantaGlidesBetweenItsLimits)
             maxX = std::max(maxX, santa.x >> 8);
         }
         EXPECT_EQ(minX, 64);
-        EXPECT_EQ(maxX, Game::FieldWidth - 64);
+        EXPECT_EQ(maxX, field.width - 64);
         EXPECT_GT(turns, 2);
     }
 }
@@ -329,7 +329,7 @@ TEST_F(DropTest, SantaBobsThroughHisCells)
         {43, "DrawImageRotated 560 38 2.000000 0.000000 kaede#2 1 0"},
         {63, "DrawImageRotated 560 44 2.000000 0.000000 kaede#0 1 0"},
     };
-    Game::Santa santa;
+    Game::Santa santa{Game::NormalField};
     for (const Case& c : cases) {
         Framework::app->frameCount = c.frameCount;
         ClearTrace();

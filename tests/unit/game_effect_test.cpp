@@ -34,7 +34,7 @@ protected:
         return frames;
     }
 
-    Game::EffectPool pool;
+    Game::EffectPool pool{Game::NormalField};
 };
 
 TEST_F(EffectTest, SpawnValuesPerKind)
@@ -44,7 +44,7 @@ TEST_F(EffectTest, SpawnValuesPerKind)
     };
     for (const Case c : {Case{Game::EffectKnockOut, 128, -1024}, Case{Game::EffectBurst, 32, -512},
                          Case{Game::EffectCrash, 64, -512}}) {
-        Game::EffectPool fresh;
+        Game::EffectPool fresh{Game::NormalField};
         fresh.objects[0].active = true;
         ASSERT_EQ(fresh.Spawn(-3, 574, c.kind), 0);
         const Game::EffectObj& e = fresh.objects[1];

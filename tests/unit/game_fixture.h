@@ -1,5 +1,5 @@
 // Shared set-up of the play tests: the record backend with its trace captured, the real picture and
-// sound catalogues loaded through it, the normal 800x600 field, and random numbers that a test can
+// sound catalogues loaded through it, and random numbers that a test can
 // script draw by draw.
 #pragma once
 
@@ -59,7 +59,6 @@ protected:
             ASSERT_EQ(Framework::LoadImageEntry(row, count), 0) << "image row " << row << " (run in the build folder)";
         for (int index = 0; index < Framework::SoundIndexCount; ++index)
             ASSERT_EQ(Framework::LoadSoundEntry(index, count), 0) << "sound " << index;
-        Game::SetPlayField(false);
         backend->draws.clear();
         ClearTrace();
     }

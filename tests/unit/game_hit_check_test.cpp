@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         PlayTest::SetUp();
-        drops = std::make_unique<Game::DropPool>();
+        drops = std::make_unique<Game::DropPool>(Game::NormalField);
         drops->Link(&effects, &player.weapons);
     }
 
@@ -109,8 +109,8 @@ protected:
         return *last;
     }
 
-    Game::Player player;
-    Game::EffectPool effects;
+    Game::Player player{Game::NormalField};
+    Game::EffectPool effects{Game::NormalField};
     std::unique_ptr<Game::DropPool> drops;
 };
 

@@ -16,21 +16,20 @@ public:
 
 TEST(PlayField, BothScreenSizes)
 {
-    Game::SetPlayField(true);
-    EXPECT_EQ(Game::FieldWidth, 320);
-    EXPECT_EQ(Game::FieldBottom, 382);
-    EXPECT_EQ(Game::FieldOffsetX, 64);
-    EXPECT_EQ(Game::FieldOffsetY, 1);
-    Game::SetPlayField(false);
-    EXPECT_EQ(Game::FieldWidth, 480);
-    EXPECT_EQ(Game::FieldBottom, 574);
-    EXPECT_EQ(Game::FieldOffsetX, 160);
-    EXPECT_EQ(Game::FieldOffsetY, 2);
+    const Game::PlayField& small = Game::FieldFor(true);
+    EXPECT_EQ(small.width, 320);
+    EXPECT_EQ(small.bottom, 382);
+    EXPECT_EQ(small.offsetX, 64);
+    EXPECT_EQ(small.offsetY, 1);
+    const Game::PlayField& normal = Game::FieldFor(false);
+    EXPECT_EQ(normal.width, 480);
+    EXPECT_EQ(normal.bottom, 574);
+    EXPECT_EQ(normal.offsetX, 160);
+    EXPECT_EQ(normal.offsetY, 2);
 }
 
 TEST(MovingObject, WallsClampToTheLimitKeepingTheFraction)
 {
-    Game::SetPlayField(false);
     struct Case {
         int width;
         std::int32_t x, expectedX;
@@ -57,7 +56,6 @@ TEST(MovingObject, WallsClampToTheLimitKeepingTheFraction)
 
 TEST(MovingObject, FloorPutsBackOnlyWhenThePixelRowPassesIt)
 {
-    Game::SetPlayField(false);
     Probe probe;
     probe.y = (574 << 8) | 0xFF;
     probe.vy = 300;

@@ -35,7 +35,7 @@ protected:
         return n;
     }
 
-    Player player;
+    Player player{Game::NormalField};
 };
 
 TEST_F(PlayerTest, InitPerCharacter)
@@ -44,7 +44,7 @@ TEST_F(PlayerTest, InitPerCharacter)
         int character, width, height, maxSpeed, acceleration, maxJumps, heldWeapons;
     };
     for (const Case c : {Case{0, 24, 64, 1024, 128, 2, 1}, Case{1, 88, 96, 1280, 64, 0, 0}}) {
-        Player fresh;
+        Player fresh{Game::NormalField};
         EXPECT_FALSE(fresh.active);
         fresh.character = c.character;
         fresh.Init();
@@ -183,7 +183,7 @@ TEST_F(PlayerTest, ThrowsOneMissileAFrame)
         {Button1Bit | Button2Bit, false, 0, 1},
     };
     for (const Case& c : cases) {
-        Player thrower;
+        Player thrower{Game::NormalField};
         thrower.character = 1;
         thrower.Init();
         for (int i = 0; i < 80; ++i) {
@@ -253,7 +253,7 @@ TEST_F(PlayerTest, DrawnCellPerSituation)
         {1, false, true, false, false, 0, Button1Bit, 0, "DrawImageRotated 400 512 2.000000 0.000000 sylphie#0 1 0"},
     };
     for (const Case& c : cases) {
-        Player figure;
+        Player figure{Game::NormalField};
         figure.character = c.character;
         figure.scale = 2.0;
         figure.x = 240 << 8;

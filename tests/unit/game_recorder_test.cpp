@@ -20,6 +20,7 @@
 #include "backends/record/record_backend.h"
 #include "scene/gameplay.h"
 #include "scene/loading.h"
+#include "record_fixture.h"
 
 using Framework::app;
 
@@ -69,28 +70,6 @@ std::string SummaryOf(const std::string& events, int nth)
     return "";
 }
 
-// One whole run of the program on the record backend, as replay_test's: its event log.
-std::string Replay(const Platform::InputScript& script)
-{
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* events = open_memstream(&data, &size);
-    Platform::RecordBackend backend(nullptr, script.seed);
-    backend.SetFrameLimit(static_cast<int>(script.frames));
-    Platform::InstallBackend(&backend);
-    app->Reset();
-    app->configPathOverride = "";
-    app->eventLog = events;
-    app->tape.Replay(&script);
-    EXPECT_EQ(Framework::WinMain(Scene::FirstScene), 0);
-    app->Reset();
-    Platform::InstallBackend(nullptr);
-    std::fclose(events);
-    std::string log(data, size);
-    std::free(data);
-    return log;
-}
-
 class GameRecorderTest : public ::testing::Test {
 protected:
     ~GameRecorderTest() override { std::filesystem::remove(path); }
@@ -112,6 +91,7 @@ protected:
         GameRecorder recorder(path.c_str(), {[] { return nextSeed += 7919; },
                                              [](std::uint32_t seed) { liveBackend->SeedRandom(seed); }, nullptr});
         app->tape.Listen(&recorder);
+        HeldKeys keys(backend);
         std::vector<PlayedGame> games;
         EXPECT_EQ(Framework::StartUp(Scene::FirstScene), 0);
         int titleFrames = 0, overFrames = 0;
@@ -140,7 +120,7 @@ protected:
                         bits |= S;
                 }
             }
-            backend.SetInput({{0, bits, false}});
+            keys.Hold(bits);
             if (!Framework::FrameStep())
                 break;
             if (recorder.AfterStep() == GameRecorder::Step::Finished) {
@@ -185,7 +165,7 @@ TEST_F(GameRecorderTest, EachGameReplayedAloneEndsAsItDidInTheSession)
         ASSERT_TRUE(script.recording);
         ASSERT_TRUE(script.ended);
         EXPECT_EQ(script.gameVersion, Framework::GameVersion);
-        const std::string replayed = Replay(script);
+        const std::string replayed = RunWithEvents(script.seed, {}, static_cast<int>(script.frames), &script);
         EXPECT_EQ(SummaryOf(replayed, 0), game.summary) << replayed;
         EXPECT_EQ(SummaryOf(replayed, 1), "") << "one game a recording: " << replayed;
         // It ends just after the game did, back on the title.
@@ -211,14 +191,14 @@ TEST_F(GameRecorderTest, AGameTheProgramEndsInTheMiddleOfReplaysToTheSameScore)
     GameRecorder recorder(path.c_str(), {[] { return std::uint32_t{77}; },
                                          [](std::uint32_t seed) { liveBackend->SeedRandom(seed); }, nullptr});
     app->tape.Listen(&recorder);
-    backend.SetInput({{40, Z, false},
-                      {41, 0, false},
-                      {90, Z, false},
-                      {91, 0, false},
-                      {200, Right | X, false},
-                      {260, Left, false},
-                      {300, Up | X, false},
-                      {420, 0, false}});
+    HeldKeys keys(backend, {{40, Z, false},
+                            {41, 0, false},
+                            {90, Z, false},
+                            {91, 0, false},
+                            {200, Right | X, false},
+                            {260, Left, false},
+                            {300, Up | X, false},
+                            {420, 0, false}});
     backend.SetFrameLimit(800);
     ASSERT_EQ(Framework::StartUp(Scene::FirstScene), 0);
     while (Framework::FrameStep())
@@ -243,5 +223,5 @@ TEST_F(GameRecorderTest, AGameTheProgramEndsInTheMiddleOfReplaysToTheSameScore)
     const std::string summary = SummaryOf(live, 0);
     ASSERT_TRUE(summary.find("lives 0") == std::string::npos && summary.find("score 0 ") == std::string::npos)
         << "quit in the middle of a game with points: " << live;
-    EXPECT_EQ(SummaryOf(Replay(script), 0), summary);
+    EXPECT_EQ(SummaryOf(RunWithEvents(script.seed, {}, static_cast<int>(script.frames), &script), 0), summary);
 }

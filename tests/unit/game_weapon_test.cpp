@@ -43,7 +43,7 @@ protected:
         return player.weapons.objects[0];
     }
 
-    Game::Player player;
+    Game::Player player{Game::NormalField};
 };
 
 // Ground swing: +0.3 a frame, clamped at 2.7052625 in the 10th frame, back at rest 14 frames later.

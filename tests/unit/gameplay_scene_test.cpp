@@ -375,7 +375,7 @@ TEST_F(GamePlayTest, SmallWindowLayout)
     Framework::app->screenWidth = 512;
     Framework::app->screenHeight = 384;
     Start(1);
-    EXPECT_EQ(Game::FieldWidth, 320);
+    EXPECT_EQ(game->field.width, 320);
     EXPECT_EQ(game->player.x >> 8, 160);
     Frame();
     EXPECT_EQ(game->santa.x >> 8, 256) << "put back inside at the first Update";

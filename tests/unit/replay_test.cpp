@@ -13,20 +13,21 @@
 #include "framework/application.h"
 #include "framework/config.h"
 #include "framework/main_loop.h"
-#include "framework/pad_tape.h"
+#include "replay/pad_tape.h"
+#include "record_fixture.h"
 #include "replay/input_script.h"
 #include "backends/record/record_backend.h"
 #include "scene/loading.h"
 
 using Framework::app;
 
-TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheRecordingEnds)
+TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheReplayEnds)
 {
     Platform::InputScript script;
     script.steps = {{2, 0x10, false}, {4, 0x21, true}, {5, 0, false}};
     script.frames = 7;
-    Framework::PadTape tape;
-    tape.Replay(&script);
+    Platform::PadTape tape;
+    tape.Replay(&script, script.frames);
     const int live = 0x400;
     const struct {
         int bits;
@@ -39,38 +40,15 @@ TEST(PadTape, ReplayedButtonsStandInForTheLiveOnesUntilTheRecordingEnds)
         EXPECT_EQ(tape.Take(frame, live), expected[frame].bits) << "frame " << frame;
         EXPECT_EQ(tape.ReplayedEscape(), expected[frame].escape) << "frame " << frame;
     }
-    tape.Replay(nullptr);
+    // A run with no keyboard to come back to holds the last step to its end.
+    tape.Replay(&script, Platform::PadTape::WholeRun);
+    for (const int frame : {5, 7, 1 << 30})
+        EXPECT_EQ(tape.Take(frame, live), 0) << "frame " << frame;
+    tape.Replay(nullptr, 0);
     EXPECT_EQ(tape.Take(3, live), live);
 }
 
 namespace {
-
-// One whole run of the program on the record backend, without a trace; returns its event log.
-std::string RunProgram(unsigned seed, std::vector<Platform::InputStep> live, int frames,
-                       const Platform::InputScript* replay, Platform::RecordingWriter* recorder)
-{
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* events = open_memstream(&data, &size);
-    Platform::RecordBackend backend(nullptr, seed);
-    backend.SetInput(std::move(live));
-    backend.SetFrameLimit(frames);
-    Platform::InstallBackend(&backend);
-    app->Reset();
-    app->configPathOverride = "";
-    app->eventLog = events;
-    app->tape.Replay(replay);
-    app->tape.Record(recorder);
-    EXPECT_EQ(Framework::WinMain(Scene::FirstScene), 0);
-    if (recorder)
-        recorder->Finish();
-    app->Reset();
-    Platform::InstallBackend(nullptr);
-    std::fclose(events);
-    std::string log(data, size);
-    std::free(data);
-    return log;
-}
 
 class ReplayTest : public ::testing::Test {
 protected:
@@ -82,7 +60,7 @@ protected:
         Platform::RecordingWriter writer;
         const auto settings = Framework::EffectiveSettings(*app);
         EXPECT_TRUE(writer.Start(path.c_str(), Framework::GameVersion, seed, Framework::IniValues::Keys, settings));
-        events = RunProgram(seed, std::move(live), frames, nullptr, &writer);
+        events = RunWithEvents(seed, std::move(live), frames, nullptr, &writer);
         std::ifstream file(path);
         std::stringstream text;
         text << file.rdbuf();
@@ -127,11 +105,11 @@ TEST_F(ReplayTest, AReplayedGameEndsTheSameWhateverTheLiveButtons)
     ASSERT_NE(recorded.find("1500 GamePlay: score "), std::string::npos) << recorded;
 
     // Live presses of every kind while it replays: not one counts.
-    const std::string replayed = RunProgram(script.seed, {{0, 0x1FF, false}, {45, 0x100, false}, {80, 0x0C0, false}},
-                                            script.frames, &script, nullptr);
+    const std::string replayed = RunWithEvents(script.seed, {{0, 0x1FF, false}, {45, 0x100, false}, {80, 0x0C0, false}},
+                                               script.frames, &script, nullptr);
     EXPECT_EQ(replayed, recorded);
     // Another seed is another game.
-    EXPECT_NE(RunProgram(6, {}, script.frames, &script, nullptr), recorded);
+    EXPECT_NE(RunWithEvents(6, {}, script.frames, &script, nullptr), recorded);
 }
 
 TEST_F(ReplayTest, TheLiveButtonsCountAgainOnceTheRecordingEnds)
@@ -140,7 +118,7 @@ TEST_F(ReplayTest, TheLiveButtonsCountAgainOnceTheRecordingEnds)
     const Platform::InputScript script = Record(9, {{40, 0x10, false}, {41, 0, false}}, 100, recorded);
     ASSERT_EQ(script.frames, 100);
     // S on the title would start the demo, Z the game; only the Z after the end is taken.
-    const std::string events = RunProgram(
+    const std::string events = RunWithEvents(
         script.seed, {{50, 0x100, false}, {51, 0, false}, {120, 0x10, false}, {121, 0, false}}, 200, &script, nullptr);
     EXPECT_EQ(events.find("Demo"), std::string::npos) << events;
     EXPECT_NE(events.find("120 -> GamePlay"), std::string::npos) << events;
@@ -151,6 +129,6 @@ TEST_F(ReplayTest, EscapeInAReplayEndsTheRunThere)
     Platform::InputScript script;
     script.steps = {{40, 0x10, false}, {41, 0, false}, {70, 0, true}};
     script.frames = 100;
-    const std::string events = RunProgram(1, {}, 500, &script, nullptr);
+    const std::string events = RunWithEvents(1, {}, 500, &script, nullptr);
     EXPECT_EQ(events.substr(events.rfind('\n', events.size() - 2) + 1), "71 end\n") << events;
 }

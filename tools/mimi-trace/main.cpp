@@ -124,7 +124,10 @@ int main(int argc, char** argv)
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     Platform::RecordBackend backend(stdout, static_cast<unsigned>(seed));
-    backend.SetInput(std::move(script.steps));
+    // The buttons go through the game's own tape, held to the end of the run (there is no keyboard
+    // to come back to); the backend reads them from it, so that the trace shows them.
+    Framework::app->tape.Replay(&script, Platform::PadTape::WholeRun);
+    backend.ReadPadFrom(&Framework::app->tape);
     backend.SetFrameLimit(static_cast<int>(frames));
     Platform::InstallBackend(&backend);
 
