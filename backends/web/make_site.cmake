@@ -16,7 +16,7 @@ if(NOT IS_DIRECTORY ${resources}/image OR NOT IS_DIRECTORY ${resources}/sound)
 endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
-set(core index.html files.js layout.js touch.js runlink.js runs.js board.js page.js page.css manifest.webmanifest)
+set(core files.js layout.js touch.js runlink.js runs.js board.js page.js page.css manifest.webmanifest)
 foreach(page ${core})
   configure_file(${SOURCE_DIR}/backends/web/site/${page} ${SITE_DIR}/${page} COPYONLY)
 endforeach()
@@ -102,6 +102,18 @@ file(GLOB fallback RELATIVE ${NATIVE_BUILD}/web ${NATIVE_BUILD}/web/music/*.m4a)
 foreach(piece ${opus} ${fallback})
   file(COPY ${NATIVE_BUILD}/web/${piece} DESTINATION ${SITE_DIR}/music)
 endforeach()
+
+# The page's head names what its first picture needs, so the browser fetches it while the page's own
+# scripts come: what the program needs to start and the first file the loading screen opens (its first
+# frame is held until that is in).
+list(GET files 2 first_file)
+set(MIMI_PRELOADS "")
+foreach(file files.json mimi.wasm.gz mimi.js.gz web/glyphs.txt.gz web/glyphs.bmp.gz ${first_file}.gz)
+  string(APPEND MIMI_PRELOADS "<link rel=\"preload\" href=\"${file}\" as=\"fetch\" crossorigin>\n")
+endforeach()
+string(STRIP "${MIMI_PRELOADS}" MIMI_PRELOADS)
+configure_file(${SOURCE_DIR}/backends/web/site/index.html ${SITE_DIR}/index.html @ONLY)
+list(APPEND core index.html)
 
 # Sizes of what the page fetches, for its progress.
 set(sizes "")
