@@ -95,7 +95,8 @@ async function slowNetwork(browser, site) {
 // Each download that fails names its file, with Try again; the game does not run on without it.
 const Failures = [
   {what: 'the program cut off', options: {cut: ['mimi.wasm.gz']}, names: 'mimi.wasm.gz'},
-  {what: 'files.js missing', options: {missing: ['files.js']}, names: 'files.js'},
+  {what: 'the page\'s scripts missing', options: {missing: ['scripts.js.gz']}, names: 'scripts.js.gz'},
+  {what: 'the page\'s scripts\' gzip damaged', options: {damaged: ['scripts.js.gz']}, names: 'scripts.js.gz'},
   {what: 'a picture cut off', options: {cut: ['Resource/image/toki.bmp.gz']}, names: 'Resource/image/toki.bmp.gz'},
   {what: 'a picture\'s gzip damaged', options: {damaged: ['Resource/image/title.img.gz']},
    names: 'Resource/image/title.img.gz'},

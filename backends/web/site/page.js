@@ -158,8 +158,11 @@
     return lines.join('\n');
   }
 
+  // Always as wide as "100%" (figure spaces are as wide as digits): a line that grows would be a new
+  // largest paint at each step.
   function showProgress(fraction) {
-    document.querySelector('#loading p').textContent = 'Loading… ' + Math.floor(fraction * 100) + '%';
+    var percent = '\u2007\u2007' + Math.floor(fraction * 100) + '%';
+    document.querySelector('#loading p').textContent = 'Loading… ' + percent.slice(-4);
   }
 
   // Installable and playable offline: once every file is in, a service worker keeps this build's files.
@@ -173,14 +176,6 @@
   // The program and the files it needs to start come first; it starts when they are in, and the rest
   // follows while its loading screen runs.
   function start() {
-    if (typeof MimiFiles === 'undefined') {
-      fail('Cannot load files.js: the page cannot fetch the game without it.');
-      return;
-    }
-    if (typeof DecompressionStream === 'undefined') {
-      fail('This browser cannot unpack the game\'s files (it has no DecompressionStream): please update it.');
-      return;
-    }
     var loader = MimiFiles.start('', {
       progress: showProgress,
       failed: function (e) {
@@ -234,6 +229,7 @@
           if (fullScreen) wishFullScreen();
           MimiTouch.start();
           layout();
+          canvas.classList.add('placed');
           show('loading', false);
           canvas.focus();
         },
