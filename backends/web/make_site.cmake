@@ -16,7 +16,7 @@ if(NOT IS_DIRECTORY ${resources}/image OR NOT IS_DIRECTORY ${resources}/sound)
 endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
-set(core page.css manifest.webmanifest)
+set(core manifest.webmanifest)
 foreach(page ${core})
   configure_file(${SOURCE_DIR}/backends/web/site/${page} ${SITE_DIR}/${page} COPYONLY)
 endforeach()
@@ -116,15 +116,18 @@ foreach(piece ${opus} ${fallback})
   file(COPY ${NATIVE_BUILD}/web/${piece} DESTINATION ${SITE_DIR}/music)
 endforeach()
 
-# The page's head names what its first picture needs, so the browser fetches it all at once with the
-# page: the page's scripts, what the program needs to start and the first file the loading screen opens (its first
-# frame is held until that is in).
+# The page asks for what its first picture needs all at once, right after its first paint: what the
+# program needs to start and the first file the loading screen opens (its first frame is held until
+# that is in). Its style is written into it.
 list(GET files 2 first_file)
-set(MIMI_PRELOADS "")
-foreach(file scripts.js.gz files.json mimi.wasm.gz mimi.js.gz web/glyphs.txt.gz web/glyphs.bmp.gz ${first_file}.gz)
-  string(APPEND MIMI_PRELOADS "<link rel=\"preload\" href=\"${file}\" as=\"fetch\" crossorigin>\n")
+set(MIMI_FIRST_PICTURE "")
+foreach(file files.json mimi.wasm.gz mimi.js.gz web/glyphs.txt.gz web/glyphs.bmp.gz ${first_file}.gz)
+  list(APPEND MIMI_FIRST_PICTURE "'${file}'")
 endforeach()
-string(STRIP "${MIMI_PRELOADS}" MIMI_PRELOADS)
+list(JOIN MIMI_FIRST_PICTURE ", " MIMI_FIRST_PICTURE)
+file(READ ${SOURCE_DIR}/backends/web/site/page.css MIMI_PAGE_CSS)
+string(STRIP "${MIMI_PAGE_CSS}" MIMI_PAGE_CSS)
+file(REMOVE ${SITE_DIR}/page.css)
 configure_file(${SOURCE_DIR}/backends/web/site/index.html ${SITE_DIR}/index.html @ONLY)
 list(APPEND core index.html)
 

@@ -158,11 +158,10 @@
     return lines.join('\n');
   }
 
-  // Always as wide as "100%" (figure spaces are as wide as digits): a line that grows would be a new
-  // largest paint at each step.
+  // On a line of its own, narrower than "Loading…": a line that grew would be a new largest paint at
+  // each step, and the page's largest paint would come late.
   function showProgress(fraction) {
-    var percent = '\u2007\u2007' + Math.floor(fraction * 100) + '%';
-    document.querySelector('#loading p').textContent = 'Loading… ' + percent.slice(-4);
+    document.getElementById('percent').textContent = Math.floor(fraction * 100) + '%';
   }
 
   // Installable and playable offline: once every file is in, a service worker keeps this build's files.
@@ -229,7 +228,7 @@
           if (fullScreen) wishFullScreen();
           MimiTouch.start();
           layout();
-          canvas.classList.add('placed');
+          document.body.classList.add('started');
           show('loading', false);
           canvas.focus();
         },
