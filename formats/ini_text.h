@@ -1,5 +1,6 @@
 // Our ini reader, the one every build uses: the lines of Mimi.ini give the section, key and value calls
-// inih would give (a unit test holds the two side by side; inih is only that test's oracle).
+// inih would give (the unit test IniText and the ini fuzz target hold the two side by side over
+// fuzz/corpus/ini; inih is only their oracle).
 #pragma once
 
 #include <string_view>

@@ -1,13 +1,17 @@
-// libFuzzer target: the ini reader. The input is written to a file and read as Mimi.ini would be,
-// then every key is looked up; each value is also parsed on its own as an integer.
+// libFuzzer target: the ini reader. Its calls for the input must be inih's (an input where they differ
+// is a fault; once fixed, it belongs in fuzz/corpus/ini, where the unit test holds the two readers to
+// it). Then the input is written to a file and read as Mimi.ini would be, every key is looked up, and
+// the text is also parsed on its own as an integer.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "framework/application.h"
 #include "framework/config.h"
+#include "tests/common/ini_calls.h"
 
 namespace {
 std::string TempPath()
@@ -24,6 +28,13 @@ std::string TempPath()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = TempPath();
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string ours = IniCalls::Ours(bytes), inih = IniCalls::Inih(bytes);
+    if (ours != inih) {
+        std::fprintf(stderr, "our ini reader:\n%s\ninih:\n%s\n", ours.c_str(), inih.c_str());
+        std::abort();
+    }
 
     // The integer reader on the raw text, up to the first NUL.
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes starting inputs for the fuzz targets into OUT/{ini,image,input_script,midi,sdl_load}
-# (input_script: input scripts and recordings).
+# Writes starting inputs for the fuzz targets into OUT/{image,input_script,midi,sdl_load}
+# (input_script: input scripts and recordings; the ini target starts from fuzz/corpus/ini).
 #   bash fuzz/make_seeds.sh OUT [BUILD]      (BUILD: a build folder whose Resource/ sounds join the seeds)
 # Image inputs start with one byte that picks the storage (0: NAME.bmp, 1: plain NAME.img,
 # 2: scrambled NAME.img) plus 3 times the cell grid; the rest is a picture file, made here with
@@ -9,11 +9,7 @@
 # plus 5 times the cell grid.
 set -euo pipefail
 out=$1
-mkdir -p "$out/ini" "$out/image" "$out/input_script" "$out/midi" "$out/sdl_load"
-
-printf '[Window]\nSmallWindow=1\nFullScreen=0\n[Draw]\nHardware=0\nFpsControl=2\n[Sound]\nBgmVolume=-40\nSeVolume=999999999999\n' >"$out/ini/full"
-printf '[draw]\r\nfpscontrol = 3 ; comment\r\n  continued\r\n[Debug]\r\nInvincibility=+1\r\nLog=1\r\n' >"$out/ini/crlf"
-printf '\xef\xbb\xbf[Window]\nPositionX=-2147483649\nPositionY=  12abc\n=5\n[\nGraphicDevice\n' >"$out/ini/odd"
+mkdir -p "$out/image" "$out/input_script" "$out/midi" "$out/sdl_load"
 
 printf '# comment\n0\n40 Button1\n41\n120 Right Button2\n' >"$out/input_script/plain"
 printf '0 Up Down Left Right\r\n5 Z X C A S D Q W\r\n6 Escape # out\r\n2147483647\n' >"$out/input_script/all"

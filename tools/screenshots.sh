@@ -11,23 +11,16 @@ out=$(cd "$2" && pwd)
 sheet=${3-}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 . "$source_dir/tests/scripts/lib/common.sh"
+. "$source_dir/tests/scripts/lib/game_window.sh"
 trap mimi_cleanup EXIT
 mimi_start_xvfb
+MIMI_WORK=$(mimi_temp_dir screenshots)
+MIMI_SHOTS=$out
 
-pid="" window=""
-start() { # INI
-  local dir
-  dir=$(mimi_game_dir "$build" "$1")
-  (cd "$dir" && SDL_AUDIODRIVER=dummy exec ./mimi >/dev/null 2>&1) &
-  pid=$!
-  MIMI_PIDS+=("$pid")
-  window=$(timeout 20 xdotool search --sync --pid "$pid" --name . | head -n1) || fail "no window"
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+start() { # SIZE INI: photographs are named SIZE-NAME.png
+  start_game "$1" "$(mimi_game_dir "$build" "$2")"
+  focus_game
 }
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
-tap() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep "${2:-0.2}"; }
-hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
-shot() { import -window "$window" "$out/$1.png"; }
 
 for size in large small; do
   ini="[Debug]
@@ -36,34 +29,34 @@ Invincibility=1"
 SmallWindow=1
 $ini"
   # logo, story, title, demo
-  start "$ini"
-  sleep 3 && shot "$size-logo"
-  sleep 4.3 && shot "$size-story"
-  tap z 1.2 && shot "$size-title"
-  tap s 9 && shot "$size-demo"
-  stop
+  start "$size" "$ini"
+  sleep 3 && shot "logo"
+  sleep 4.3 && shot "story"
+  tap z 1.2 && shot "title"
+  tap s 9 && shot "demo"
+  stop_game
   # a game with each character: the start banner, play with drops, a late moment with many
   for character in 0 1; do
-    start "$ini"
+    start "$size" "$ini"
     sleep 3 && tap z 1.5
     [ "$character" = 1 ] && tap Down 0.3
-    tap z 0.4 && shot "$size-game$character-start"
+    tap z 0.4 && shot "game$character-start"
     for round in 1 2 3 4 5 6 7 8; do
       hold Right 0.5
       if [ "$character" = 0 ]; then tap Up 0.05; tap x 0.3; else tap z 0.1; tap x 0.3; fi
       hold Left 0.6
-      [ "$round" = 4 ] && shot "$size-game$character-play"
+      [ "$round" = 4 ] && shot "game$character-play"
     done
-    shot "$size-game$character-later"
-    stop
+    shot "game$character-later"
+    stop_game
   done
   # game over (lives lost), then the staff roll
-  start "${ini/Invincibility=1/Invincibility=0}"
+  start "$size" "${ini/Invincibility=1/Invincibility=0}"
   sleep 3 && tap z 1.5 && tap z 1
-  sleep 45 && shot "$size-gameover"
-  tap c 1.5 && tap Up 0.4 && tap z 2.5 && shot "$size-credit"
-  sleep 20 && shot "$size-credit-late"
-  stop
+  sleep 45 && shot "gameover"
+  tap c 1.5 && tap Up 0.4 && tap z 2.5 && shot "credit"
+  sleep 20 && shot "credit-late"
+  stop_game
 done
 
 if [ -n "$sheet" ]; then

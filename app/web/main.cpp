@@ -21,7 +21,7 @@
 #include "framework/main_loop.h"
 #include "replay/input_script.h"
 #include "platform/platform.h"
-#include "backends/web/page.h"
+#include "backends/web/web_page.h"
 #include "backends/web/web_backend.h"
 #include "scene/gameplay.h"
 #include "scene/loading.h"

@@ -15,7 +15,7 @@ target_link_libraries(mimi-web PRIVATE mimi_core mimi_web)
 set(MIMI_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(MIMI_PROGRAM_DIR ${CMAKE_BINARY_DIR}/program) # the site takes them gzipped
 set_target_properties(mimi-web PROPERTIES OUTPUT_NAME mimi RUNTIME_OUTPUT_DIRECTORY ${MIMI_PROGRAM_DIR}
-                      LINK_DEPENDS ${MIMI_WEB_RUNTIME})
+                      LINK_DEPENDS "${MIMI_WEB_RUNTIME}")
 target_link_options(mimi-web PRIVATE ${MIMI_WEB_LINK_OPTIONS})
 # The order the loading screen opens the game's files in, from the game's own tables, under Node.
 add_executable(mimi-load-order tools/web/load_order.cpp)
@@ -43,10 +43,15 @@ endif()
 if(MIMI_BENCH)
   add_executable(web_frame bench/web/web_frame.cpp)
   target_link_libraries(web_frame PRIVATE mimi_core mimi_web mimi_record)
+  # The benchmark's own recorder of canvas calls comes after the program, in the runtime's scope.
+  set(record_calls ${CMAKE_SOURCE_DIR}/bench/web/record_calls.js)
   set_target_properties(web_frame PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
-                        LINK_DEPENDS ${MIMI_WEB_RUNTIME})
-  target_link_options(web_frame PRIVATE ${MIMI_WEB_LINK_OPTIONS} -sEXPORTED_FUNCTIONS=_bench_start,_bench_frames)
+                        LINK_DEPENDS "${MIMI_WEB_RUNTIME};${record_calls}")
+  target_link_options(web_frame PRIVATE ${MIMI_WEB_LINK_OPTIONS} -sEXPORTED_FUNCTIONS=_bench_start,_bench_frames
+                      "SHELL:--post-js ${record_calls}")
   configure_file(bench/web/bench.html ${CMAKE_BINARY_DIR}/bench/bench.html COPYONLY)
+  # The page's loader beside it (the site has it only inside scripts.js.gz).
+  configure_file(backends/web/site/files.js ${CMAKE_BINARY_DIR}/bench/files.js COPYONLY)
   add_executable(logic_frame bench/logic_frame.cpp)
   target_link_libraries(logic_frame PRIVATE mimi_core mimi_record)
   target_link_options(logic_frame PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)

@@ -1,15 +1,19 @@
 // The browser backend: the game drawn on a canvas, heard through Web Audio, played with the keyboard
-// and the Gamepad API. The C++ side keeps the game's handles and decodes every file with our own
-// readers; backends/web/runtime.js does the browser's part.
+// and the Gamepad API. Each platform operation is handed to the part that does that job: WebWindow
+// (the canvas, the frame presented), WebPictures, WebText, WebInput, WebSound and WebMusic. Each part
+// keeps the game's handles and decodes its files with our own readers; its JavaScript half beside it
+// (web_window.js, ...) does the browser's part. Here: the order of start and end, the clock and chance.
 #pragma once
 
 #include <cstdint>
 #include <random>
-#include <string>
-#include <vector>
 
 #include "backends/web/web_input.h"
-#include "formats/glyph_sheet.h"
+#include "backends/web/web_music.h"
+#include "backends/web/web_pictures.h"
+#include "backends/web/web_sound.h"
+#include "backends/web/web_text.h"
+#include "backends/web/web_window.h"
 #include "platform/platform.h"
 
 namespace Platform {
@@ -72,45 +76,16 @@ public:
     void SetMusicVolume(int volume) override;
 
 private:
-    struct Cell {
-        int sheet; // the runtime's sheet number
-        int x, y, w, h;
-    };
-    const Cell* FindCell(int image) const;
-    int LoadSheet(const unsigned char* bytes, std::size_t size, int cellCount, int across, int down, int cellWidth,
-                  int cellHeight, int* handles);
-    void DrawCell(const Cell& cell, int transparent, double x, double y, double w, double h, double angle,
-                  double pivotX, double pivotY, int mirror);
-    Color Modulated(Color colour) const;
     bool LoadGlyphs();
-    int TextPicture(const char* text, Color rgb, int& width, int& height);
 
     std::mt19937 random;
-    std::uint32_t key = 0xFF00FF;
-    WebInput input;
-    int screenWidth = 800;
-    int screenHeight = 600;
-    bool windowed = true;
     bool started = false;
-    int brightR = 255, brightG = 255, brightB = 255;
-    int sounds = 0;
-    int musics = 0;
-    std::vector<Cell> cells; // image handle h is cells[h - 1]
-
-    // Texts are composed from the glyph sheet as the desktop composes them from its font; the
-    // pictures of the last few (text and colour) are kept, so a steady frame composes nothing.
-    GlyphSheet glyphs;
-    bool haveGlyphs = false;
-    struct TextPictureSlot {
-        std::string text;
-        Color rgb = 0;
-        int width = 0, height = 0;
-        unsigned lastUse = 0; // 0: empty
-    };
-    static constexpr int TextSlots = 64;
-    TextPictureSlot textSlots[TextSlots];
-    unsigned textClock = 0;
-    std::vector<std::uint8_t> coverage, textPixels;
+    WebWindow window;
+    WebPictures pictures;
+    WebText text;
+    WebInput input;
+    WebSound sound;
+    WebMusic music;
 };
 
 } // namespace Platform

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-#include <emscripten.h>
-
 #include "platform/platform.h"
 
-// clang-format off
-EM_JS(void, mimi_bind_key, (const char* code, int id, int steals),
-      { MimiWeb.bindKey(UTF8ToString(code), id, steals !== 0); });
-EM_JS(int, mimi_take_keys, (int* events, int room), { return MimiWeb.takeKeys(events, room); });
-EM_JS(int, mimi_read_pad, (int* pressed, int count, double* axes), { return MimiWeb.readPad(pressed, count, axes); });
-// clang-format on
+// Defined by web_input.js (an emscripten JS library: a missing one fails the link).
+extern "C" {
+void mimi_input_start();
+void mimi_input_end();
+void mimi_bind_key(const char* code, int id, int steals);
+int mimi_take_keys(int* events, int room);
+int mimi_read_pad(int* pressed, int count, double* axes);
+}
 
 namespace Platform {
 
@@ -66,10 +66,13 @@ int StickAxis(double axis)
 
 void WebInput::Start()
 {
+    mimi_input_start();
     map = InputMap{};
     for (const KeyId& k : KeyIds)
         mimi_bind_key(k.code, static_cast<int>(k.key), k.steals ? 1 : 0);
 }
+
+void WebInput::End() { mimi_input_end(); }
 
 void WebInput::TakeKeyEvents()
 {

@@ -1,5 +1,5 @@
 // Keyboard and the first pad of the browser, told to the shared input mapping (platform/input_map.h)
-// that turns them into the game's one bit field. The runtime only reports: key events by the ids
+// that turns them into the game's one bit field. web_input.js only reports: key events by the ids
 // bound here, and when asked, the standard pad's buttons and left stick.
 #pragma once
 
@@ -9,8 +9,10 @@ namespace Platform {
 
 class WebInput {
 public:
-    // Tells the runtime which keys to report (KeyboardEvent.code) and under which id.
+    // Listens to the page's keys, focus and pad; tells web_input.js which keys to report
+    // (KeyboardEvent.code) and under which id.
     void Start();
+    void End();
     // The pad bits (InputMap::Read): the key events since the last ask, the pad as it is now.
     int Read(int which);
     // `key` in DirectInput scan-code numbering (1 = Escape): InputMap::IsKeyDown.

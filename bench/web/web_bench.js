@@ -161,7 +161,7 @@ async function crowdedFrame(browser, server) {
     };
     const whole = frames => Module._bench_frames(frames);
     whole(60);
-    const recorded = Module.mimiWeb.recordCalls(() => Module._bench_frames(1));
+    const recorded = Module.mimiRecordCalls(() => Module._bench_frames(1));
     const floor = frames => {
       for (let i = 0; i < frames; ++i) recorded.replay(recorded.objects);
     };

@@ -10,11 +10,12 @@ shopt -s inherit_errexit
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 . "$source_dir/tests/scripts/lib/common.sh"
+. "$source_dir/tests/scripts/lib/game_window.sh"
 trap mimi_cleanup EXIT
 for tool in Xvfb evilwm xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-work=$(mimi_temp_dir e2e-fullscreen)
+MIMI_WORK=$(mimi_temp_dir e2e-fullscreen)
 dir=$(mimi_game_dir "$build" "$(printf '[Window]\nFullScreen=1\n[Draw]\nHardware=0\n[Sound]\nBgm=0\nSe=0\n')")
 
 geometry() { # WINDOW: "X Y WIDTH HEIGHT"
@@ -24,15 +25,15 @@ geometry() { # WINDOW: "X Y WIDTH HEIGHT"
 }
 # The brightest pixel of the screen's rightmost 50 columns, 0..1: black unless the picture reaches there.
 right_edge() {
-  import -window root "$work/screen.png" 2>/dev/null || { echo 0; return; }
-  convert "$work/screen.png" -gravity east -crop 50x+0+0 +repage -colorspace gray -format '%[fx:maxima]' info:
+  import -window root "$MIMI_WORK/screen.png" 2>/dev/null || { echo 0; return; }
+  convert "$MIMI_WORK/screen.png" -gravity east -crop 50x+0+0 +repage -colorspace gray -format '%[fx:maxima]' info:
 }
 # Waits up to 60 s for the window to have GEOMETRY and, when EDGE is "lit", the picture to reach the
 # screen's right edge.
 wait_for() { # RUN WINDOW GEOMETRY EDGE WHAT
   local deadline=$((SECONDS + 60)) now lit
   while :; do
-    kill -0 "$pid" 2>/dev/null || fail "$1: the game ended: $(cat "$work/$1.err")"
+    kill -0 "$pid" 2>/dev/null || fail "$1: the game ended: $(cat "$MIMI_WORK/$1.err")"
     now=$(geometry "$2")
     if [ "$now" = "$3" ]; then
       [ "$4" != lit ] && return
@@ -48,18 +49,10 @@ for wm in none evilwm; do
   mimi_start_xvfb
   screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
   if [ "$wm" = evilwm ]; then
-    evilwm -fn fixed 2>"$work/wm.err" &
+    evilwm -fn fixed 2>"$MIMI_WORK/wm.err" &
     MIMI_PIDS+=($!)
   fi
-  (cd "$dir" && exec env SDL_AUDIODRIVER=dummy ./mimi >"$work/$wm.out" 2>"$work/$wm.err") &
-  pid=$!
-  MIMI_PIDS+=("$pid")
-  deadline=$((SECONDS + 60))
-  until window=$(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | tail -n1) && [ -n "$window" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "$wm: the game ended without a window: $(cat "$work/$wm.err")"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$wm: no window appeared"
-    sleep 0.2
-  done
+  start_game "$wm" "$dir"
   full="0 0 ${screen%x*} ${screen#*x}"
   wait_for "$wm" "$window" "$full" lit "FullScreen=1 does not cover the $screen screen"
   xdotool mousemove --window "$window" 100 100
@@ -72,6 +65,5 @@ for wm in none evilwm; do
   xdotool key --window "$window" F11
   wait_for "$wm" "$window" "$full" lit "F11 again does not cover the screen"
   echo "e2e_fullscreen: $wm: full screen over $screen, F11 to 800x600 and back"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  stop_game
 done

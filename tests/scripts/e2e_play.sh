@@ -12,15 +12,16 @@ build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
 . "$source_dir/tests/scripts/lib/common.sh"
 . "$source_dir/tests/scripts/lib/image_checks.sh"
+. "$source_dir/tests/scripts/lib/game_window.sh"
 trap mimi_cleanup EXIT
 for tool in Xvfb xdotool convert compare perl; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 MIMI_WORK=$(mimi_temp_dir e2e-work)
-shots="$build/e2e-screenshots"
-rm -rf "$shots"
-mkdir -p "$shots"
+MIMI_SHOTS="$build/e2e-screenshots"
+rm -rf "$MIMI_SHOTS"
+mkdir -p "$MIMI_SHOTS"
 caption="ほしぞら★ ころころみみこ"
 
 mimi_start_xvfb
@@ -47,126 +48,19 @@ title_expected 0 "$MIMI_WORK/title0.png"
 title_expected 1 "$MIMI_WORK/title1.png"
 title_expected 2 "$MIMI_WORK/title2.png"
 
-pid=""
-run=""
-# The window is looked up afresh for every use, the newest the game has mapped: SDL replaces a window
-# that was not made for the renderer it sets up (OpenGL ES, say), and the shots must follow.
-game_window() {
-  xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null | tail -n1 || true
-}
-start_game() {
-  run=$1
-  local dir=$2
-  (cd "$dir" && SDL_AUDIODRIVER=dummy exec ./mimi >"$MIMI_WORK/$run.out" 2>"$MIMI_WORK/$run.err") &
-  pid=$!
-  MIMI_PIDS+=("$pid")
-  local deadline=$((SECONDS + 60)) name
-  until name=$(xdotool getwindowname "$(game_window)" 2>/dev/null); do
-    kill -0 "$pid" 2>/dev/null || fail "$run: the game ended without a window: $(cat "$MIMI_WORK/$run.err")"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$run: no window appeared"
-    sleep 0.2
-  done
-  [ "$name" = "$caption" ] || fail "$run: window caption is \"$name\", expected \"$caption\""
-}
-# Keys go to the window that showed the logo (its last window: a replaced one would take the focus
-# along, and the game pauses without focus).
-focus_game() {
-  local window
-  window=$(game_window)
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-}
-# Keys are held a few frames: a tap shorter than a frame could fall between two reads.
-tap() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
-  sleep "${2:-0.15}"
-}
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
-shot() {
-  local _
-  for _ in 1 2 3; do
-    kill -0 "$pid" 2>/dev/null || fail "$run: the game ended before screenshot $1"
-    if import -window "$(game_window)" "$shots/$run-$1.png" 2>/dev/null; then
-      echo "$shots/$run-$1.png"
-      return
-    fi
-    sleep 0.2 # the window was replaced between the look-up and the shot
-  done
-  fail "$run: no screenshot $1 of the game's window"
-}
-# Waits for the game to end by itself; its status must be 0.
-finish() {
-  local status=0 i
-  for i in $(seq "$1"); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$run: still running after $1 s"
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$run: exit status $status; stderr: $(cat "$MIMI_WORK/$run.err")"
+# Waits for the game to end by itself; its status must be 0 and its standard error free of complaints.
+finish() { # SECONDS
+  game_ended "$1"
   if grep -qiE 'error|fail' "$MIMI_WORK/$run.err"; then
     fail "$run: complaints on stderr: $(cat "$MIMI_WORK/$run.err")"
   fi
 }
-expect_close() { # IMAGE EXPECTED GEOMETRY LIMIT WHAT
-  local d
-  d=$(rmse "$1" "$2" "$3")
-  less_than "$d" "$4" || fail "$run: $5 (RMS difference $d, limit $4; see $1)"
-}
-expect_changed() { # A B GEOMETRY MIN WHAT
-  local n
-  n=$(changed "$1" "$2" "$3")
-  [ "$n" -ge "$4" ] || fail "$run: $5 ($n pixels changed in $3, expected at least $4)"
-}
-expect_unchanged() { # A B GEOMETRY MAX WHAT
-  local n
-  n=$(changed "$1" "$2" "$3")
-  [ "$n" -le "$4" ] || fail "$run: $5 ($n pixels changed in $3, expected at most $4)"
-}
-# settled NAME CHECK ARGS...: shot NAME, retaken until `CHECK SHOT ARGS...` passes, for up to 60 s;
-# prints the shot. Every scene fades in over its first 32 frames and a key takes effect at the next
-# frame, both later on a loaded machine; a wrong picture never passes, and fails with CHECK's message.
-# A key pressed before the scene it is meant for is lost (loading reads and drops it, two presses
-# of one key between two frames count once): each key below waits for the shot showing its scene.
-settled() {
-  local deadline=$((SECONDS + 60)) image
-  while :; do
-    image=$(shot "$1")
-    if ("$2" "$image" "${@:3}") 2>/dev/null; then
-      echo "$image"
-      return
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 0.5
-  done
-  "$2" "$image" "${@:3}"
-  echo "$image"
-}
-# stepped NAME CHECK ARGS...: like settled, for a scene that lasts only a few seconds (the logo: 180
-# frames, the first 32 fading in). The game is stopped while each shot is taken and checked, then runs
-# for a second (60 frames at most), so however slow the checks, the logo is shot at least twice.
-stepped() {
-  local deadline=$((SECONDS + 300)) image passed
-  while :; do
-    kill -STOP "$pid"
-    image=$(shot "$1")
-    passed=0
-    ("$2" "$image" "${@:3}") 2>/dev/null && passed=1
-    kill -CONT "$pid"
-    if [ "$passed" -eq 1 ]; then
-      echo "$image"
-      return
-    fi
-    [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 1
-  done
-  "$2" "$image" "${@:3}"
-  echo "$image"
+# The caption the window must carry.
+start_captioned() { # RUN DIR
+  local name
+  start_game "$1" "$2"
+  name=$(xdotool getwindowname "$window" 2>/dev/null) || true
+  [ "$name" = "$caption" ] || fail "$run: window caption is \"$name\", expected \"$caption\""
 }
 
 # Where what moves can be drawn on the 800x600 screen, from the cells, scales, walls and speeds of the
@@ -259,7 +153,7 @@ check_game_over() { # NAME START_SHOT WHAT
 
 # ---- Software renderer: the whole way through -----------------------------------------------------
 dir=$(mimi_game_dir "$build" "$(printf '[Draw]\nHardware=0\n[Debug]\nInvincibility=0')")
-start_game software "$dir"
+start_captioned software "$dir"
 stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.03 "the logo screen is not shown" >/dev/null
 focus_game
 tap z
@@ -334,7 +228,7 @@ finish 400
 
 # ---- Default settings (the graphics card when there is one): title, staff roll ended with Z --------
 dir=$(mimi_game_dir "$build")
-start_game default "$dir"
+start_captioned default "$dir"
 stepped 1-logo expect_close "$MIMI_WORK/logo-expected.png" 800x600+0+0 0.05 "the logo screen is not shown" >/dev/null
 focus_game
 tap z
@@ -347,4 +241,4 @@ settled 4-credit credit_shown 0.05 >/dev/null
 tap z 0
 finish 60
 
-echo "e2e_play: all steps passed; screenshots in $shots"
+echo "e2e_play: all steps passed; screenshots in $MIMI_SHOTS"

@@ -2,9 +2,9 @@
 # The clang build of ./test: the game, mimi-trace and the libFuzzer targets, with warnings (shadowing
 # too) as errors, in BUILD_DIR/fuzz-build. Then a few seconds of each libFuzzer target (the ini reader,
 # the loading of one picture, the input script of mimi-trace, the MIDI reader and sequencer, the SDL
-# backend's loading of pictures and sounds), after replaying every input in fuzz/regressions. Runs in
-# the plain pass only (the targets carry their own
-# sanitizers).
+# backend's loading of pictures and sounds), after replaying every input in fuzz/regressions. The ini
+# target starts from fuzz/corpus/ini and holds our reader to inih. Runs in the plain pass only (the
+# targets carry their own sanitizers).
 #   bash fuzz_smoke.sh BUILD_DIR SOURCE_DIR      (FUZZ_SECONDS: seconds per target, default 8)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -26,6 +26,7 @@ cmake --build "$fuzz" -j"$(nproc)" --target mimi mimi-trace "${targets[@]/%/_fuz
 
 bash "$source_dir/fuzz/make_seeds.sh" "$fuzz/seeds" "$build"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+mimi_sanitizer_env
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$fuzz/corpus/$target" "$fuzz/artifacts"
@@ -36,8 +37,13 @@ for target in "${targets[@]}"; do
     fi
   fi
   log="$fuzz/$target.log"
+  # New inputs go to the first folder; the made seeds and the kept corpus are read only.
+  inputs=("$fuzz/corpus/$target")
+  for dir in "$fuzz/seeds/$target" "$source_dir/fuzz/corpus/$target"; do
+    [ -d "$dir" ] && inputs+=("$dir")
+  done
   if ! "$fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 -print_final_stats=1 \
-      -artifact_prefix="$fuzz/artifacts/$target-" "$fuzz/corpus/$target" "$fuzz/seeds/$target" >"$log" 2>&1; then
+      -artifact_prefix="$fuzz/artifacts/$target-" "${inputs[@]}" >"$log" 2>&1; then
     echo "FAIL: $target: the fuzzer found a fault:"; grep -A30 -E "ERROR|timeout" "$log" | head -60; status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log")

@@ -16,7 +16,7 @@ work=$(mimi_temp_dir install)
 # Parts of the prefix are made read-only below; writable again before the folder is removed.
 trap 'chmod -R u+w "$work" 2>/dev/null; mimi_cleanup' EXIT
 prefix="$work/prefix with space"
-mimi_is_sanitized "$build" && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+mimi_is_sanitized "$build" && mimi_sanitizer_env
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
@@ -68,7 +68,7 @@ play() { # FOLDER [ARGUMENTS...]: the installed game as the player, 240 frames; 
   (cd "$folder" && "${player[@]}" env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
      XDG_STATE_HOME="$home/.local/state" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
      LD_PRELOAD="$work/libsdl_drive.so" SDL_DRIVE_FRAMES=240 SDL_DRIVE_REPORT="$home/report" \
-     ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} timeout 120 "$exec_line" "$@" >/dev/null 2>"$work/err") ||
+     ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS" UBSAN_OPTIONS="$UBSAN_OPTIONS" LSAN_OPTIONS="$LSAN_OPTIONS"} timeout 120 "$exec_line" "$@" >/dev/null 2>"$work/err") ||
     status=$?
 }
 

@@ -8,9 +8,9 @@
 'use strict';
 const childProcess = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const readline = require('readline');
+const {check, launch, waitFor, watchProblems, tap, sleep, workFolder, runTest} = require('./lib');
 
 const [siteDir, nativeBuild, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir || !nativeBuild) {
@@ -22,26 +22,9 @@ if (!fs.existsSync(boardProgram)) {
   console.log('skipped: no mimi-board in ' + nativeBuild);
   process.exit(77);
 }
-const puppeteer = require('puppeteer-core');
 const {serveSite} = require('../../tools/web/serve_site');
 
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-boardpage-'));
-let failures = 0, passes = 0;
-
-function check(ok, what, detail) {
-  if (ok) {
-    passes++;
-    console.log('ok - ' + what);
-  } else {
-    failures++;
-    console.log('FAIL - ' + what + (detail ? ': ' + detail : ''));
-  }
-  return ok;
-}
-const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
-
-const ChromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run'];
+const work = workFolder('boardpage');
 
 // The board on a free port, with a database of its own; generous replay limits for a busy machine.
 function startBoard() {
@@ -68,38 +51,13 @@ async function openPage(browser, url, problems, expected = []) {
   const page = await browser.newPage();
   await page.setViewport({width: 1200, height: 700});
   page.requested = {};
-  page.on('console', m => {
-    const where = (m.location() && m.location().url) || '';
-    if (m.type() === 'error' && !expected.some(p => where.endsWith(p))) problems.push('console: ' + m.text());
-  });
-  page.on('pageerror', e => problems.push('page error: ' + e.message));
-  page.on('requestfailed', r => problems.push('request failed: ' + r.url()));
+  watchProblems(page, problems, {expected});
   page.on('response', r => {
     const where = new URL(r.url()).pathname;
     page.requested[where] = (page.requested[where] || []).concat([r.status()]);
   });
   await page.goto(url, {waitUntil: 'domcontentloaded', timeout: 120000});
   return page;
-}
-
-async function waitFor(page, test, what, seconds = 30, arg) {
-  let value = null;
-  for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(150)) {
-    try {
-      value = await page.evaluate(test, arg);
-    } catch (e) {
-      value = e.message; // the page is between two loads
-    }
-    if (value === true) return check(true, what);
-  }
-  return check(false, what, JSON.stringify(value));
-}
-
-async function tap(page, key) {
-  await page.keyboard.down(key);
-  await sleep(80);
-  await page.keyboard.up(key);
-  await sleep(80);
 }
 
 const running = () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 40;
@@ -127,98 +85,90 @@ async function playGame(page) {
 
 const text = (page, selector) => page.$eval(selector, e => e.textContent);
 
-(async () => {
-  let browser = null, board = null, site = null;
-  try {
-    board = await startBoard();
-    browser = await puppeteer.launch({executablePath: chromium, headless: true, args: ChromiumFlags,
-                                      userDataDir: path.join(work, 'profile')});
-    const problems = [];
-    let page = await openPage(browser, board.url, problems, ['/api/runs']);
-    await waitFor(page, running, 'the page runs');
-    await waitFor(page, () => document.body.dataset.board === 'yes' && !document.getElementById('board').hidden,
-                  'the board\'s part of the panel shows');
-    // The game asks for its seed when it begins: one must be ready by then.
-    for (const end = Date.now() + 60000; Date.now() < end && !(page.requested['/api/seed'] || []).includes(201);)
-      await sleep(150);
-    check((page.requested['/api/seed'] || []).includes(201), 'the board issued a seed before the game',
-          JSON.stringify(page.requested['/api/seed']));
-    await tap(page, 'KeyZ'); // the logo skipped
-    await waitFor(page, () => MimiRuns.events().trim().endsWith('-> Title'), 'Z reaches the title');
-    const game = await playGame(page);
-    if (!game) throw new Error('no game to go on with');
-    const boardVersion = await page.evaluate(async () => (await (await fetch('/api/board')).json()).gameVersion);
-    check(game.version === boardVersion, 'the page and the board are the same version', game.version);
-    await waitFor(page, () => !document.getElementById('board-submit').hidden, 'the game over offers to submit it');
-    check((await text(page, '#board-game')).startsWith('Toki: ' + game.score.toLocaleString('en') + ' points'),
-          'the form names the game', await text(page, '#board-game'));
+let browser = null, board = null, site = null;
+runTest(work, async () => {
+  board = await startBoard();
+  browser = await launch(chromium, work, 'profile');
+  const problems = [];
+  let page = await openPage(browser, board.url, problems, ['/api/runs']);
+  await waitFor(page, running, 'the page runs');
+  await waitFor(page, () => document.body.dataset.board === 'yes' && !document.getElementById('board').hidden,
+                'the board\'s part of the panel shows');
+  // The game asks for its seed when it begins: one must be ready by then.
+  for (const end = Date.now() + 60000; Date.now() < end && !(page.requested['/api/seed'] || []).includes(201);)
+    await sleep(150);
+  check((page.requested['/api/seed'] || []).includes(201), 'the board issued a seed before the game',
+        JSON.stringify(page.requested['/api/seed']));
+  await tap(page, 'KeyZ'); // the logo skipped
+  await waitFor(page, () => MimiRuns.events().trim().endsWith('-> Title'), 'Z reaches the title');
+  const game = await playGame(page);
+  if (!game) throw new Error('no game to go on with');
+  const boardVersion = await page.evaluate(async () => (await (await fetch('/api/board')).json()).gameVersion);
+  check(game.version === boardVersion, 'the page and the board are the same version', game.version);
+  await waitFor(page, () => !document.getElementById('board-submit').hidden, 'the game over offers to submit it');
+  check((await text(page, '#board-game')).startsWith('Toki: ' + game.score.toLocaleString('en') + ' points'),
+        'the form names the game', await text(page, '#board-game'));
 
-    // An invisible name: the board's refusal is shown, and the form stays for another name.
-    await page.$eval('#board-name', e => {
-      e.value = '\u200b';
-    });
-    await page.click('#board-send');
-    await waitFor(page, () => /^Not taken: ./.test(document.getElementById('board-answer').textContent) &&
-                                !document.getElementById('board-send').disabled,
-                  'an invisible name is refused with the board\'s reason, and may be changed', 60);
+  // An invisible name: the board's refusal is shown, and the form stays for another name.
+  await page.$eval('#board-name', e => {
+    e.value = '\u200b';
+  });
+  await page.click('#board-send');
+  await waitFor(page, () => /^Not taken: ./.test(document.getElementById('board-answer').textContent) &&
+                              !document.getElementById('board-send').disabled,
+                'an invisible name is refused with the board\'s reason, and may be changed', 60);
 
-    // Typed in the field, the name's keys do not reach the game (Z would start one from the title).
-    const name = '<b>&"\'x</b>';
-    await page.$eval('#board-name', e => {
-      e.value = '';
-    });
-    const framesBefore = await page.evaluate(() => MimiRuns.events());
-    await page.type('#board-name', name);
-    check(await page.$eval('#board-name', e => e.value) === name, 'the name is typed into the field');
-    await sleep(500); // a key that did reach the game would have shown in its log by now
-    check(await page.evaluate(() => MimiRuns.events()) === framesBefore, 'typing the name plays nothing');
-    await page.click('#board-send');
-    await waitFor(page, () => /^On the board: .*number 1 for Toki\.$/.test(document.getElementById('board-answer')
-                                                                           .textContent),
-                  'the run is accepted, first for Toki', 420);
-    const answer = await text(page, '#board-answer');
-    check(answer.includes(game.score.toLocaleString('en') + ' points'), 'the answer gives the replay\'s score', answer);
-    await waitFor(page, n => {
-      const names = document.querySelectorAll('#board-top ol[data-character="0"] .name');
-      return names.length === 1 && names[0].textContent === n;
-    }, 'the board lists the run under its name as that very text', 30, name);
-    check(await page.evaluate(() => !document.querySelector('#board b, #runs b')), 'the name made no markup');
-    check(await page.evaluate(() => localStorage.getItem('mimi.board.name')) === name, 'the name is remembered');
+  // Typed in the field, the name's keys do not reach the game (Z would start one from the title).
+  const name = '<b>&"\'x</b>';
+  await page.$eval('#board-name', e => {
+    e.value = '';
+  });
+  const framesBefore = await page.evaluate(() => MimiRuns.events());
+  await page.type('#board-name', name);
+  check(await page.$eval('#board-name', e => e.value) === name, 'the name is typed into the field');
+  await sleep(500); // a key that did reach the game would have shown in its log by now
+  check(await page.evaluate(() => MimiRuns.events()) === framesBefore, 'typing the name plays nothing');
+  await page.click('#board-send');
+  await waitFor(page, () => /^On the board: .*number 1 for Toki\.$/.test(document.getElementById('board-answer')
+                                                                         .textContent),
+                'the run is accepted, first for Toki', 420);
+  const answer = await text(page, '#board-answer');
+  check(answer.includes(game.score.toLocaleString('en') + ' points'), 'the answer gives the replay\'s score', answer);
+  await waitFor(page, n => {
+    const names = document.querySelectorAll('#board-top ol[data-character="0"] .name');
+    return names.length === 1 && names[0].textContent === n;
+  }, 'the board lists the run under its name as that very text', 30, name);
+  check(await page.evaluate(() => !document.querySelector('#board b, #runs b')), 'the name made no markup');
+  check(await page.evaluate(() => localStorage.getItem('mimi.board.name')) === name, 'the name is remembered');
 
-    // Watched from the board: the page starts again with its recording and replays it to the same end.
-    await page.evaluate(() => document.querySelector('#board-top ol[data-character="0"] button').click());
-    await waitFor(page, () => MimiRuns.mode() === 'watch' && !document.getElementById('runs-invite').hidden,
-                  'Watch starts the page again on the run', 60);
-    await tap(page, 'Space');
-    if (await waitFor(page, () => !!MimiRuns.watchResult, 'the run replays to its end', 300)) {
-      const got = await page.evaluate(() => MimiRuns.watchResult.summary);
-      check(got && got.score === game.score && got.time === game.time && got.hits === game.hits,
-            'watched from the board, it reaches the same score, hits and play time', JSON.stringify(got));
-    }
-    check(problems.length === 0, 'no console or page error with the board', problems.join('; '));
-    await page.close();
-
-    // A static host: nothing of the board, no seed asked for, the game plays.
-    site = await serveSite(siteDir);
-    const staticProblems = [];
-    page = await openPage(browser, site.url, staticProblems, ['/api/board']);
-    await waitFor(page, running, 'a static host: the page runs');
-    await waitFor(page, () => document.body.dataset.board === 'none', 'a static host: the page finds no board');
-    check(String(page.requested['/api/board']) === '404', 'a static host: the page looked for a board',
-          JSON.stringify(page.requested['/api/board']));
-    check(await page.evaluate(() => document.getElementById('board').hidden &&
-                                    !document.getElementById('board').offsetParent),
-          'a static host: no board in the panel');
-    check(!page.requested['/api/seed'], 'a static host: no seed asked for');
-    check(staticProblems.length === 0, 'a static host: no console or page error', staticProblems.join('; '));
-  } catch (e) {
-    check(false, 'the test ran to its end', e.stack);
-  } finally {
-    if (browser) await browser.close();
-    if (site) await site.close();
-    if (board) board.process.kill('SIGTERM');
-    fs.rmSync(work, {recursive: true, force: true});
+  // Watched from the board: the page starts again with its recording and replays it to the same end.
+  await page.evaluate(() => document.querySelector('#board-top ol[data-character="0"] button').click());
+  await waitFor(page, () => MimiRuns.mode() === 'watch' && !document.getElementById('runs-invite').hidden,
+                'Watch starts the page again on the run', 60);
+  await tap(page, 'Space');
+  if (await waitFor(page, () => !!MimiRuns.watchResult, 'the run replays to its end', 300)) {
+    const got = await page.evaluate(() => MimiRuns.watchResult.summary);
+    check(got && got.score === game.score && got.time === game.time && got.hits === game.hits,
+          'watched from the board, it reaches the same score, hits and play time', JSON.stringify(got));
   }
-  console.log(passes + ' passed, ' + failures + ' failed');
-  process.exit(failures ? 1 : 0);
-})();
+  check(problems.length === 0, 'no console or page error with the board', problems.join('; '));
+  await page.close();
+
+  // A static host: nothing of the board, no seed asked for, the game plays.
+  site = await serveSite(siteDir);
+  const staticProblems = [];
+  page = await openPage(browser, site.url, staticProblems, ['/api/board']);
+  await waitFor(page, running, 'a static host: the page runs');
+  await waitFor(page, () => document.body.dataset.board === 'none', 'a static host: the page finds no board');
+  check(String(page.requested['/api/board']) === '404', 'a static host: the page looked for a board',
+        JSON.stringify(page.requested['/api/board']));
+  check(await page.evaluate(() => document.getElementById('board').hidden &&
+                                  !document.getElementById('board').offsetParent),
+        'a static host: no board in the panel');
+  check(!page.requested['/api/seed'], 'a static host: no seed asked for');
+  check(staticProblems.length === 0, 'a static host: no console or page error', staticProblems.join('; '));
+}, async () => {
+  if (browser) await browser.close();
+  if (site) await site.close();
+  if (board) board.process.kill('SIGTERM');
+});

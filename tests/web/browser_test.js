@@ -3,82 +3,22 @@
 // SDL's dummy driver with the same keys (tests/tools/sdl_drive) and its frames are the references.
 //   node browser_test.js SITE_DIR NATIVE_BUILD [CHROMIUM]      (puppeteer-core found through NODE_PATH)
 'use strict';
-const childProcess = require('child_process');
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const puppeteer = require('puppeteer-core');
 const {serveSite} = require('../../tools/web/serve_site');
+const {check, launch, waitFor, watchProblems, stats, musicLevel, hold, sleep, desktopFrames, workFolder, runTest} = require('./lib');
 
 const [siteDir, nativeBuild, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir || !nativeBuild) {
   console.error('usage: node browser_test.js SITE_DIR NATIVE_BUILD [CHROMIUM]');
   process.exit(2);
 }
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-browser-'));
-let failures = 0, passes = 0;
-
-function check(ok, what, detail) {
-  if (ok) {
-    passes++;
-    console.log('ok - ' + what);
-  } else {
-    failures++;
-    console.log('FAIL - ' + what + (detail ? ': ' + detail : ''));
-  }
-  return ok;
-}
-const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
-
-// ---- The desktop's pictures ---------------------------------------------------------------------
-// Presented frame numbers of the desktop run: keys go down after the frame named, snapshots are
-// taken of the frame named.
-const DesktopScript = '100 Z\n104\n210 Down\n214\n270 Z\n274\n';
-const Snapshots = {logo: 90, title: 200, titleCursor: 260, game: 370};
-
-function readPpm(file) {
-  const bytes = fs.readFileSync(file);
-  const header = bytes.toString('latin1', 0, 32).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
-  if (!header) throw new Error(file + ' is not a binary PPM');
-  return {width: +header[1], height: +header[2], rgb: bytes.subarray(header[0].length)};
-}
-
-function desktopPictures() {
-  const scriptFile = path.join(work, 'keys');
-  fs.writeFileSync(scriptFile, DesktopScript);
-  const shots = Object.entries(Snapshots).map(([name, frame]) => frame + ':' + path.join(work, name + '.ppm'));
-  const run = childProcess.spawnSync(path.join(nativeBuild, 'mimi'), [], {
-    cwd: nativeBuild,
-    timeout: 60000,
-    env: Object.assign({}, process.env, {
-      SDL_VIDEODRIVER: 'dummy',
-      SDL_AUDIODRIVER: 'dummy',
-      LD_PRELOAD: path.join(nativeBuild, 'libsdl_drive.so'),
-      SDL_DRIVE_SCRIPT: scriptFile,
-      SDL_DRIVE_FRAMES: '380',
-      SDL_DRIVE_SNAPSHOTS: shots.join(' '),
-    }),
-  });
-  if (run.status !== 0) throw new Error('the desktop game failed: ' + run.status + ' ' + run.stderr);
-  const pictures = {};
-  for (const name of Object.keys(Snapshots)) pictures[name] = readPpm(path.join(work, name + '.ppm'));
-  return pictures;
-}
+const work = workFolder('browser');
 
 // ---- The page -------------------------------------------------------------------------------------
-const ChromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run'];
-
 async function openPage(browser, url, problems) {
   const page = await browser.newPage();
   await page.setViewport({width: 1000, height: 700});
-  page.on('console', m => {
-    // The page looks for a board (board.js); a static host answers 404, as it should.
-    const boardProbe = ((m.location() && m.location().url) || '').endsWith('/api/board');
-    if (m.type() === 'error' && !boardProbe) problems.push('console: ' + m.text());
-  });
-  page.on('pageerror', e => problems.push('page error: ' + e.message));
-  page.on('requestfailed', r => problems.push('request failed: ' + r.url()));
+  // The page looks for a board (board.js); a static host answers 404, as it should.
+  watchProblems(page, problems);
   page.on('response', r => {
     if (r.status() >= 400 && !r.url().endsWith('/api/board')) problems.push('HTTP ' + r.status() + ': ' + r.url());
   });
@@ -93,16 +33,6 @@ async function openPage(browser, url, problems) {
   });
   await page.goto(url);
   return page;
-}
-
-async function stats(page) {
-  return page.evaluate(() => (window.Module && Module.mimiWeb ? Module.mimiWeb.stats() : null));
-}
-
-async function hold(page, key, ms) {
-  await page.keyboard.down(key);
-  await sleep(ms);
-  await page.keyboard.up(key);
 }
 
 async function padPress(page, button, ms) {
@@ -171,15 +101,6 @@ async function waitForPicture(page, name, rect, what, seconds = 15) {
                tolerance + (last.size ? ', canvas ' + last.size : ''));
 }
 
-async function waitFor(page, test, what, seconds = 10) {
-  let value = null;
-  for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
-    value = await page.evaluate(test);
-    if (value === true) return check(true, what);
-  }
-  return check(false, what, JSON.stringify(value));
-}
-
 const Whole = {x: 0, y: 0, w: 800, h: 600};
 const LogoArea = {x: 272, y: 172, w: 256, h: 256};
 // The panel's score and life, under the band where Santa's sleigh can lean over it.
@@ -208,7 +129,7 @@ async function sylphieRun(browser, site, pictures) {
   await waitForPicture(page, 'title', Whole, 'Z reaches the title, as on the desktop (background and menu)');
   await waitFor(page, () => Module.mimiWeb.stats().context === 'running', 'the first key press unlocks sound');
   await waitFor(page, () => Module.mimiWeb.stats().music === 'morobito_l', 'the title music plays');
-  await waitFor(page, () => Module.mimiWeb.stats().musicLevel > 0.01, 'and is heard');
+  await waitFor(page, `${musicLevel} > 0.01`, 'and is heard');
 
   await padPress(page, 13, 150);
   await waitForPicture(page, 'titleCursor', Whole, 'the pad\'s d-pad moves the menu cursor as on the desktop');
@@ -307,24 +228,16 @@ async function missingRun(browser, siteDirectory) {
   site.close();
 }
 
-(async () => {
-  let browser = null, site = null;
-  try {
-    const pictures = desktopPictures();
-    site = await serveSite(siteDir);
-    browser = await puppeteer.launch({executablePath: chromium, headless: true, args: ChromiumFlags,
-                                      userDataDir: path.join(work, 'profile')});
-    await sylphieRun(browser, site, pictures);
-    await tokiRun(browser, site, pictures);
-    await settingsRun(browser, site);
-    await missingRun(browser, siteDir);
-  } catch (e) {
-    check(false, 'the browser test ran to its end', e.stack || String(e));
-  } finally {
-    if (browser) await browser.close();
-    if (site) site.close();
-    fs.rmSync(work, {recursive: true, force: true});
-  }
-  console.log(passes + ' passed, ' + failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
-})();
+let browser = null, site = null;
+runTest(work, async () => {
+  const pictures = desktopFrames(nativeBuild, work);
+  site = await serveSite(siteDir);
+  browser = await launch(chromium, work, 'profile');
+  await sylphieRun(browser, site, pictures);
+  await tokiRun(browser, site, pictures);
+  await settingsRun(browser, site);
+  await missingRun(browser, siteDir);
+}, async () => {
+  if (browser) await browser.close();
+  if (site) site.close();
+});

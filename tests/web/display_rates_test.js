@@ -4,49 +4,28 @@
 // the game presents.
 //   node display_rates_test.js SITE_DIR [CHROMIUM]      (puppeteer-core found through NODE_PATH)
 'use strict';
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const puppeteer = require('puppeteer-core');
 const {serveSite} = require('../../tools/web/serve_site');
+const {check, launch, workFolder, runTest} = require('./lib');
 
 const [siteDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir) {
   console.error('usage: node display_rates_test.js SITE_DIR [CHROMIUM]');
   process.exit(2);
 }
-let failures = 0, passes = 0;
-function check(ok, what, detail) {
-  if (ok) passes++;
-  else failures++;
-  console.log((ok ? 'ok - ' : 'FAIL - ') + what + (!ok && detail ? ': ' + detail : ''));
-  return ok;
-}
-const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 // Before the page's scripts: animation frames go to the real display until the test takes them over.
 function virtualDisplay() {
   const realFrame = window.requestAnimationFrame.bind(window);
-  let waiting = [], virtual = false, now = 0, presents = 0;
+  let waiting = [], virtual = false, now = 0;
   window.requestAnimationFrame = callback => {
     if (!virtual) return realFrame(callback);
     waiting.push(callback);
     return waiting.length;
   };
-  // The game's present, counted once the game is there.
-  function countPresents() {
-    const web = window.Module && window.Module.mimiWeb;
-    if (!web || web.ratesCounted) return;
-    const realPresent = web.present;
-    web.present = function () {
-      ++presents;
-      return realPresent.apply(this, arguments);
-    };
-    web.ratesCounted = true;
-  }
+  // The frames the game has presented so far.
+  const presented = () => window.Module.mimiWeb.stats().frames;
   window.virtualDisplay = {
     take() {
-      countPresents();
       virtual = true;
       now = performance.now();
     },
@@ -59,9 +38,9 @@ function virtualDisplay() {
         now += 1000 / hz;
         const callbacks = waiting;
         waiting = [];
-        const before = presents;
+        const before = presented();
         for (const callback of callbacks) callback(now);
-        steps.push(presents - before);
+        steps.push(presented() - before);
       }
       return steps;
     },
@@ -91,53 +70,45 @@ const Rates = [
 ];
 const Seconds = 2;
 
-(async () => {
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-rates-'));
-  let browser = null, site = null;
-  try {
-    site = await serveSite(siteDir);
-    browser = await puppeteer.launch({executablePath: chromium, headless: true, userDataDir: path.join(work, 'profile'),
-      args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--no-first-run']});
-    const page = await browser.newPage();
-    const problems = [];
-    page.on('pageerror', e => problems.push(e.message));
-    await page.evaluateOnNewDocument(virtualDisplay);
-    // The small screen: the pacing is the same, the drawing cheaper.
-    await page.goto(site.url + '?SmallWindow=1');
-    await page.waitForFunction(() => window.Module && Module.mimiWeb && Module.mimiWeb.stats().frames > 30,
-                               {timeout: 60000});
-    await page.evaluate(() => window.virtualDisplay.take());
-    await page.waitForFunction(() => window.virtualDisplay.ready(), {timeout: 10000});
-    const lines = [];
-    for (const rate of Rates) {
-      // Half a second to settle after the change of rate, then the frames counted.
-      await page.evaluate(hz => window.virtualDisplay.run(hz, hz / 2), rate.hz);
-      const steps = await page.evaluate((hz, s) => window.virtualDisplay.run(hz, hz * s), rate.hz, Seconds);
-      const f = figures(steps, rate.hz);
-      lines.push(rate.hz + ' Hz: ' + f.perSecond.toFixed(1) + ' steps/s, largest gap ' + f.largestGap + ' frames, at most ' +
-                 f.most + ' steps in a frame');
-      const what = rate.hz + ' Hz';
-      check(f.perSecond >= rate.fewest && f.perSecond <= 62.5, what + ': ' + rate.fewest + ' to 62.5 steps a second',
-            f.perSecond.toFixed(2));
-      check(f.most <= 2 && f.largestGap <= rate.gap, what + ': steps spread evenly (gaps of at most ' + rate.gap +
-            ' frames, at most two steps in a frame)', JSON.stringify(f));
-      if (rate.hz === 60)
-        check(steps.every(n => n === 1), what + ': one step in every frame', JSON.stringify(steps));
-    }
-    // Half a second without frames (a long collection), then 60 Hz again: no burst of steps to catch up.
-    await page.evaluate(() => window.virtualDisplay.run(60, 60));
-    const afterStall = await page.evaluate(() => window.virtualDisplay.run(60, 60, 500));
-    check(afterStall[0] <= 2 && afterStall.slice(1).every(n => n === 1),
-          'after a stall the game goes on at its pace, no burst of steps', JSON.stringify(afterStall));
-    check(problems.length === 0, 'no page error', problems.join('; '));
-    console.log(lines.join('\n'));
-  } catch (e) {
-    check(false, 'the test ran to its end', e.stack || String(e));
-  } finally {
-    if (browser) await browser.close();
-    if (site) site.close();
-    fs.rmSync(work, {recursive: true, force: true});
+const work = workFolder('rates');
+let browser = null, site = null;
+runTest(work, async () => {
+  site = await serveSite(siteDir);
+  browser = await launch(chromium, work, 'profile');
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', e => problems.push(e.message));
+  await page.evaluateOnNewDocument(virtualDisplay);
+  // The small screen: the pacing is the same, the drawing cheaper.
+  await page.goto(site.url + '?SmallWindow=1');
+  await page.waitForFunction(() => window.Module && Module.mimiWeb && Module.mimiWeb.stats().frames > 30,
+                             {timeout: 60000});
+  await page.evaluate(() => window.virtualDisplay.take());
+  await page.waitForFunction(() => window.virtualDisplay.ready(), {timeout: 10000});
+  const lines = [];
+  for (const rate of Rates) {
+    // Half a second to settle after the change of rate, then the frames counted.
+    await page.evaluate(hz => window.virtualDisplay.run(hz, hz / 2), rate.hz);
+    const steps = await page.evaluate((hz, s) => window.virtualDisplay.run(hz, hz * s), rate.hz, Seconds);
+    const f = figures(steps, rate.hz);
+    lines.push(rate.hz + ' Hz: ' + f.perSecond.toFixed(1) + ' steps/s, largest gap ' + f.largestGap + ' frames, at most ' +
+               f.most + ' steps in a frame');
+    const what = rate.hz + ' Hz';
+    check(f.perSecond >= rate.fewest && f.perSecond <= 62.5, what + ': ' + rate.fewest + ' to 62.5 steps a second',
+          f.perSecond.toFixed(2));
+    check(f.most <= 2 && f.largestGap <= rate.gap, what + ': steps spread evenly (gaps of at most ' + rate.gap +
+          ' frames, at most two steps in a frame)', JSON.stringify(f));
+    if (rate.hz === 60)
+      check(steps.every(n => n === 1), what + ': one step in every frame', JSON.stringify(steps));
   }
-  console.log(passes + ' passed, ' + failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
-})();
+  // Half a second without frames (a long collection), then 60 Hz again: no burst of steps to catch up.
+  await page.evaluate(() => window.virtualDisplay.run(60, 60));
+  const afterStall = await page.evaluate(() => window.virtualDisplay.run(60, 60, 500));
+  check(afterStall[0] <= 2 && afterStall.slice(1).every(n => n === 1),
+        'after a stall the game goes on at its pace, no burst of steps', JSON.stringify(afterStall));
+  check(problems.length === 0, 'no page error', problems.join('; '));
+  console.log(lines.join('\n'));
+}, async () => {
+  if (browser) await browser.close();
+  if (site) site.close();
+});

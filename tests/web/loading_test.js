@@ -7,7 +7,8 @@
 const fs = require('fs');
 const path = require('path');
 const {serveSite} = require('../../tools/web/serve_site');
-const {check, launch, waitFor, stats, gameRuns, failureText, hold, sleep, workFolder, finish} = require('./page_checks');
+const {SoundLocked, check, launch, waitFor, stats, gameRuns, musicLevel, failureText, hold, sleep, workFolder, runTest} =
+  require('./lib');
 
 const [siteDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir) {
@@ -63,10 +64,10 @@ async function slowNetwork(browser, site) {
   const gameFiles = files.resources.length;
   let pressed = false;
   for (const end = Date.now() + 90000; Date.now() < end; await sleep(150)) {
-    const s = await page.evaluate(() => ({
-      arrived: performance.getEntriesByType('resource').filter(e => /\/(Resource|web)\//.test(e.name)).length,
-      game: window.Module && Module.mimiWeb ? Module.mimiWeb.stats() : null,
-    }));
+    const s = await page.evaluate(`({
+      arrived: performance.getEntriesByType('resource').filter(e => /\\/(Resource|web)\\//.test(e.name)).length,
+      game: window.Module && Module.mimiWeb ? Object.assign(Module.mimiWeb.stats(), {musicLevel: ${musicLevel}}) : null,
+    })`);
     samples.push(s);
     if (s.game && s.arrived === gameFiles && s.game.frames > 20 && !pressed) {
       pressed = true; // past the loading screen: Z goes to the title and unlocks sound
@@ -196,20 +197,15 @@ async function fullScreenOnce(browser, site) {
   await page.close();
 }
 
-(async () => {
-  const work = workFolder();
-  let browser = null, site = null;
-  try {
-    site = await serveSite(siteDir);
-    browser = await launch(chromium, work, 'loading');
-    await slowNetwork(browser, site);
-    await failedDownloads(browser);
-    await fullScreenOnce(browser, site);
-  } catch (e) {
-    check(false, 'the loading test ran to its end', e.stack || String(e));
-  } finally {
-    if (browser) await browser.close();
-    if (site) site.close();
-  }
-  finish(work);
-})();
+const work = workFolder();
+let browser = null, site = null;
+runTest(work, async () => {
+  site = await serveSite(siteDir);
+  browser = await launch(chromium, work, 'loading', [SoundLocked]);
+  await slowNetwork(browser, site);
+  await failedDownloads(browser);
+  await fullScreenOnce(browser, site);
+}, async () => {
+  if (browser) await browser.close();
+  if (site) site.close();
+});

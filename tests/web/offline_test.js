@@ -8,7 +8,8 @@ const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const {serveSite} = require('../../tools/web/serve_site');
-const {check, launch, waitFor, stats, gameRuns, failureText, hold, sleep, workFolder, finish} = require('./page_checks');
+const {SoundLocked, check, launch, waitFor, stats, gameRuns, musicLevel, failureText, hold, sleep, workFolder, runTest} =
+  require('./lib');
 
 const [siteDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir) {
@@ -17,7 +18,7 @@ if (!siteDir) {
 }
 const files = JSON.parse(fs.readFileSync(path.join(siteDir, 'files.json'), 'utf8'));
 
-const titleMusicPlays = () => Module.mimiWeb.stats().music === 'morobito_l' && Module.mimiWeb.stats().musicLevel > 0.01;
+const titleMusicPlays = `Module.mimiWeb.stats().music === 'morobito_l' && ${musicLevel} > 0.01`;
 
 // The worker has taken over and its cache holds the whole build.
 async function kept(page) {
@@ -167,18 +168,13 @@ async function sameSeam(browser) {
   site.close();
 }
 
-(async () => {
-  const work = workFolder();
-  let browser = null;
-  try {
-    browser = await launch(chromium, work, 'offline');
-    await offlineAndUpdate(browser, work);
-    await fallbackMusic(browser);
-    await sameSeam(browser);
-  } catch (e) {
-    check(false, 'the offline test ran to its end', e.stack || String(e));
-  } finally {
-    if (browser) await browser.close();
-  }
-  finish(work);
-})();
+const work = workFolder();
+let browser = null;
+runTest(work, async () => {
+  browser = await launch(chromium, work, 'offline', [SoundLocked]);
+  await offlineAndUpdate(browser, work);
+  await fallbackMusic(browser);
+  await sameSeam(browser);
+}, async () => {
+  if (browser) await browser.close();
+});

@@ -8,10 +8,9 @@
 // With MIMI_SCREENSHOTS=DIR it also saves the README's pictures of a phone in both orientations there.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const {serveSite} = require('../../tools/web/serve_site');
+const {check, launch, waitFor, watchProblems, sleep, workFolder, runTest} = require('./lib');
 
 const [siteDir, chromium = '/usr/bin/chromium'] = process.argv.slice(2);
 if (!siteDir) {
@@ -19,60 +18,30 @@ if (!siteDir) {
   process.exit(2);
 }
 const screenshots = process.env.MIMI_SCREENSHOTS || '';
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-touch-'));
-let failures = 0, passes = 0;
-
-function check(ok, what, detail) {
-  if (ok) {
-    passes++;
-    console.log('ok - ' + what);
-  } else {
-    failures++;
-    console.log('FAIL - ' + what + (detail ? ': ' + detail : ''));
-  }
-  return ok;
-}
-const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
-
-async function waitFor(page, test, what, seconds = 15, arg = null) {
-  let value = null;
-  for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
-    value = await page.evaluate(test, arg);
-    if (value === true) return check(true, what);
-  }
-  return check(false, what, JSON.stringify(value));
-}
-
-const ChromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run'];
+const work = workFolder('touch');
 
 // A page that records the keys the game holds at each look at its input.
 async function openPage(browser, url, viewport, problems) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
-  page.on('console', m => {
-    // The page looks for a board (board.js); a static host answers 404, as it should.
-    const boardProbe = ((m.location() && m.location().url) || '').endsWith('/api/board');
-    if (m.type() === 'error' && !boardProbe) problems.push('console: ' + m.text());
-  });
-  page.on('pageerror', e => problems.push('page error: ' + e.message));
-  page.on('requestfailed', r => problems.push('request failed: ' + r.url()));
+  // The page looks for a board (board.js); a static host answers 404, as it should.
+  watchProblems(page, problems);
   await page.goto(url);
   // Past the loading screen (a file a frame): on the logo or the story, where Z goes to the title.
   await waitFor(page, () => !!window.Module && !!Module.mimiWeb && Module.mimiWeb.stats().frames > 60,
                 viewport.width + 'x' + viewport.height + ': the game runs');
-  // Every key event goes to the game through keyEvent, by the key's id, and the game takes them at
-  // each look at its input (takeKeys): there the keys it then holds are written down, as one bit per
-  // id, a press and release between two looks counting once, as the game counts them.
+  // Every key event goes to the game through the input part's keyEvent, by the key's id, and the game
+  // takes them at each look at its input (takeKeys): there the keys it then holds are written down, as
+  // one bit per id, a press and release between two looks counting once, as the game counts them.
   await page.evaluate(() => {
-    const web = Module.mimiWeb, keyEvent = web.keyEvent, takeKeys = web.takeKeys;
+    const input = Module.mimiWeb.parts().input, keyEvent = input.keyEvent, takeKeys = input.takeKeys;
     let given = [], held = 0;
     window.bitsSeen = [];
-    web.keyEvent = function (id, down) {
+    input.keyEvent = function (id, down) {
       given.push([id, down]);
-      return keyEvent.call(web, id, down);
+      return keyEvent.call(input, id, down);
     };
-    web.takeKeys = function (events, room) {
+    input.takeKeys = function (events, room) {
       let tapped = 0;
       for (const [id, down] of given) {
         if (down) tapped |= 1 << id;
@@ -80,7 +49,7 @@ async function openPage(browser, url, viewport, problems) {
       }
       given = [];
       window.bitsSeen.push(held | tapped);
-      return takeKeys.call(web, events, room);
+      return takeKeys.call(input, events, room);
     };
   });
   page.cdp = await page.target().createCDPSession();
@@ -630,25 +599,17 @@ async function pageEdges(browser, site) {
   await failureScreen(browser);
 }
 
-(async () => {
-  let browser = null, site = null;
-  try {
-    if (screenshots) fs.mkdirSync(screenshots, {recursive: true});
-    site = await serveSite(siteDir);
-    browser = await puppeteer.launch({executablePath: chromium, headless: true, args: ChromiumFlags,
-                                      userDataDir: path.join(work, 'profile')});
-    const ref = await keyboardReference(browser, site);
-    await portraitGame(browser, site, ref);
-    await landscapeGame(browser, site, ref);
-    await tablet(browser, site);
-    await pageEdges(browser, site);
-  } catch (e) {
-    check(false, 'the touch test ran to its end', e.stack || String(e));
-  } finally {
-    if (browser) await browser.close();
-    if (site) site.close();
-    fs.rmSync(work, {recursive: true, force: true});
-  }
-  console.log(passes + ' passed, ' + failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
-})();
+let browser = null, site = null;
+runTest(work, async () => {
+  if (screenshots) fs.mkdirSync(screenshots, {recursive: true});
+  site = await serveSite(siteDir);
+  browser = await launch(chromium, work, 'profile');
+  const ref = await keyboardReference(browser, site);
+  await portraitGame(browser, site, ref);
+  await landscapeGame(browser, site, ref);
+  await tablet(browser, site);
+  await pageEdges(browser, site);
+}, async () => {
+  if (browser) await browser.close();
+  if (site) site.close();
+});

@@ -2,6 +2,9 @@
 # Helpers shared by the script tests and the benchmarks (sourced, not run).
 # Everything a script starts is stopped by mimi_cleanup, which the scripts run on exit.
 
+# shellcheck source=tests/scripts/lib/sanitizers.sh
+. "$(dirname "${BASH_SOURCE[0]}")/sanitizers.sh"
+
 MIMI_PIDS=()
 MIMI_TEMP_DIRS=()
 
@@ -65,18 +68,6 @@ mimi_game_dir() {
 mimi_is_sanitized() {
   grep -q '^MIMI_SANITIZE:BOOL=ON' "$1/CMakeCache.txt" 2>/dev/null
 }
-
-# Sanitizer options for running the sanitized game with sdl_drive preloaded (the preload comes before
-# the sanitizer runtime in the library list, which is harmless here). Third-party libraries keep a few
-# allocations for the life of the process; their leaks are passed over (tests/lsan.supp, the one list).
-# A script that needs more ASan options appends them to ASAN_OPTIONS after this.
-mimi_sanitizer_env() {
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:abort_on_error=1:verify_asan_link_order=0"
-  export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$MIMI_LSAN_SUPPRESSIONS:print_suppressions=0"
-}
-# Where the one list of passed-over leaks is, beside the tests.
-MIMI_LSAN_SUPPRESSIONS=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/lsan.supp
 
 # Peak resident memory of a finished process, in kB, from GNU time's report file.
 mimi_peak_kb() {

@@ -12,10 +12,8 @@ const http = require('http');
 const net = require('net');
 const path = require('path');
 
-const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+const {ChromiumFlags, sleep} = require('../lib');
 
-const ChromiumFlags = ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run'];
 const Programs = {
   chromium: '/usr/bin/chromium',
   firefox: '/usr/bin/firefox-esr',

@@ -3,64 +3,18 @@
 // frames come from the real game on SDL's dummy driver with the same keys (tests/tools/sdl_drive).
 //   node engine_test.js ENGINE SITE_DIR NATIVE_BUILD      (puppeteer-core found through NODE_PATH)
 'use strict';
-const childProcess = require('child_process');
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const {launch, sleep} = require('./browsers');
+const {launch} = require('./browsers');
 const {serveWithHooks} = require('./test_site');
+const {check, sleep, desktopFrames, workFolder, runTest, results} = require('../lib');
 
 const [engine, siteDir, nativeBuild] = process.argv.slice(2).map((a, i) => (i > 0 ? path.resolve(a) : a));
 if (!engine || !siteDir || !nativeBuild) {
   console.error('usage: node engine_test.js chromium|firefox|webkit SITE_DIR NATIVE_BUILD');
   process.exit(2);
 }
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-' + engine + '-'));
-let failures = 0, passes = 0;
-
-function check(ok, what, detail) {
-  if (ok) {
-    passes++;
-    console.log('ok - ' + engine + ': ' + what);
-  } else {
-    failures++;
-    console.log('FAIL - ' + engine + ': ' + what + (detail ? ': ' + detail : ''));
-  }
-  return ok;
-}
-
-// ---- The desktop's frames -----------------------------------------------------------------------
-// Presented frame numbers of the desktop run: keys go down after the frame named, snapshots are taken
-// of the frame named: the logo, the title, its cursor moved down once, Sylphie's game.
-const DesktopScript = '100 Z\n104\n210 Down\n214\n270 Z\n274\n';
-const Snapshots = {logo: 90, title: 200, titleCursor: 260, game: 370};
-
-function desktopFrames() {
-  const scriptFile = path.join(work, 'keys');
-  fs.writeFileSync(scriptFile, DesktopScript);
-  const shots = Object.entries(Snapshots).map(([name, frame]) => frame + ':' + path.join(work, name + '.ppm'));
-  const run = childProcess.spawnSync(path.join(nativeBuild, 'mimi'), [], {
-    cwd: nativeBuild,
-    timeout: 60000,
-    env: Object.assign({}, process.env, {
-      SDL_VIDEODRIVER: 'dummy',
-      SDL_AUDIODRIVER: 'dummy',
-      LD_PRELOAD: path.join(nativeBuild, 'libsdl_drive.so'),
-      SDL_DRIVE_SCRIPT: scriptFile,
-      SDL_DRIVE_FRAMES: '380',
-      SDL_DRIVE_SNAPSHOTS: shots.join(' '),
-    }),
-  });
-  if (run.status !== 0) throw new Error('the desktop game failed: ' + run.status + ' ' + run.stderr);
-  const frames = {};
-  for (const name of Object.keys(Snapshots)) {
-    const bytes = fs.readFileSync(path.join(work, name + '.ppm'));
-    const header = bytes.toString('latin1', 0, 32).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
-    if (!header) throw new Error(name + '.ppm is not a binary PPM');
-    frames[name] = {width: +header[1], height: +header[2], rgb: bytes.subarray(header[0].length)};
-  }
-  return frames;
-}
+const work = workFolder(engine);
+results.label = engine + ': ';
 
 // ---- The page -----------------------------------------------------------------------------------
 const Whole = {x: 0, y: 0, w: 800, h: 600};
@@ -128,22 +82,15 @@ async function play(browser, site, frames) {
   check(problems.length === 0, 'no console error, page error or missing file', problems.join('; '));
 }
 
-(async () => {
-  let browser = null, site = null;
-  try {
-    const frames = desktopFrames();
-    const files = {};
-    for (const [name, frame] of Object.entries(frames)) files[name + '.rgb'] = frame.rgb;
-    site = await serveWithHooks(siteDir, files);
-    browser = await launch(engine, {work: work});
-    await play(browser, site, frames);
-  } catch (e) {
-    check(false, 'the test ran to its end', e.stack || String(e));
-  } finally {
-    if (browser) await browser.close().catch(() => {});
-    if (site) site.close();
-    fs.rmSync(work, {recursive: true, force: true});
-  }
-  console.log(passes + ' passed, ' + failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
-})();
+let browser = null, site = null;
+runTest(work, async () => {
+  const frames = desktopFrames(nativeBuild, work);
+  const files = {};
+  for (const [name, frame] of Object.entries(frames)) files[name + '.rgb'] = frame.rgb;
+  site = await serveWithHooks(siteDir, files);
+  browser = await launch(engine, {work: work});
+  await play(browser, site, frames);
+}, async () => {
+  if (browser) await browser.close().catch(() => {});
+  if (site) site.close();
+});

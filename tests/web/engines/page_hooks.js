@@ -12,23 +12,17 @@
   var realFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = function (callback) {
     return realFrame(function (time) {
-      countPresents();
-      var before = presents;
+      var before = presented();
       callback(time);
       ++frames;
+      presents = presented();
       if (presents > before) ++shownFrames;
     });
   };
-  // The game's present, counted once the game is there.
-  function countPresents() {
+  // The frames the game has presented so far (0 before it is there).
+  function presented() {
     var web = window.Module && window.Module.mimiWeb;
-    if (!web || web.mimiCounted) return;
-    var realPresent = web.present;
-    web.present = function () {
-      ++presents;
-      return realPresent.apply(this, arguments);
-    };
-    web.mimiCounted = true;
+    return web ? web.stats().frames : 0;
   }
 
   // Whatever goes to a context's speakers goes through one tap per context, which a meter listens to.

@@ -1,23 +1,19 @@
-#include "backends/web/page.h"
+#include "backends/web/web_page.h"
 
-#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdlib>
 
 #include "backends/web/frame_pacing.h"
 
-EM_JS(char*, mimi_page_settings, (), {
-    var text = Module["mimiSettings"] || "";
-    var size = lengthBytesUTF8(text) + 1;
-    var buffer = _malloc(size);
-    stringToUTF8(text, buffer, size);
-    return buffer;
-});
-EM_JS(int, mimi_paused, (), { return MimiWeb.paused() ? 1 : 0; });
-EM_JS(void, mimi_frame_time, (double t), { MimiWeb.setFrameTime(t); });
-EM_JS(void, mimi_ended, (int status), { MimiWeb.ended(status); });
-EM_JS(void, mimi_draw_on_screen, (int on), { MimiWeb.drawOnScreen(on); });
+// Defined by web_page.js and web_window.js (emscripten JS libraries: a missing one fails the link).
+extern "C" {
+char* mimi_page_settings();
+int mimi_paused();
+void mimi_frame_time(double t);
+void mimi_ended(int status);
+void mimi_draw_on_screen(int on);
+}
 
 namespace Platform {
 

@@ -1,0 +1,119 @@
+// The browser's half of web_pictures.cpp, as an emscripten JS library: the picture sheets as canvases
+// (image bitmaps once the browser has made them), drawn under the brightness and the blend.
+mergeInto(LibraryManager.library, {
+  $MimiPictures__deps: ['$MimiScreen'],
+  $MimiPictures: {
+    sheets: [], // {opaque, keyed: canvas or image bitmap, opaqueSolid, keyedSolid}
+    tint: null, // the brightness as a fill colour to multiply by; null at full brightness
+    shade: null, // a grey brightness as black to lay over
+    // Where a picture is tinted before it is drawn.
+    scratch: null, scratchCtx: null,
+
+    // A canvas drawn from is snapshot at every draw in some engines (a tenth of a millisecond a
+    // picture in Chromium's software drawing, ten times an image bitmap's): each sheet is drawn from
+    // an image bitmap of itself as soon as the browser has made it, from the canvas until then.
+    toBitmaps: function (sheet) {
+      if (typeof createImageBitmap !== 'function') return;
+      var canvases = [sheet.opaque, sheet.keyed];
+      Promise.all(canvases.map(function (c) { return createImageBitmap(c); })).then(function (bitmaps) {
+        sheet.opaque = bitmaps[0];
+        sheet.keyed = canvases[1] === canvases[0] ? bitmaps[0] : bitmaps[1];
+      }, function () {});
+    },
+
+    // The cell as the brightness makes it: colours multiplied, transparency kept. Null when it is
+    // left on the scratch canvas at (0, 0).
+    source: function (sheet, keyed, sx, sy, sw, sh) {
+      var p = MimiPictures, s = p.sheets[sheet];
+      var picture = keyed ? s.keyed : s.opaque;
+      if (!p.tint) return picture;
+      if (p.scratch.width < sw || p.scratch.height < sh) {
+        p.scratch.width = Math.max(p.scratch.width, sw);
+        p.scratch.height = Math.max(p.scratch.height, sh);
+        p.scratchCtx = MimiScreen.context(p.scratch);
+      }
+      var g = p.scratchCtx;
+      g.globalCompositeOperation = 'copy';
+      g.drawImage(picture, sx, sy, sw, sh, 0, 0, sw, sh);
+      g.globalCompositeOperation = 'multiply';
+      g.fillStyle = p.tint;
+      g.fillRect(0, 0, sw, sh);
+      g.globalCompositeOperation = 'destination-in';
+      g.drawImage(picture, sx, sy, sw, sh, 0, 0, sw, sh);
+      return null;
+    },
+  },
+
+  mimi_pictures_start__deps: ['$MimiPictures'],
+  mimi_pictures_start: function () {
+    MimiPictures.scratch = MimiScreen.canvasOf(64, 64);
+    MimiPictures.scratchCtx = MimiScreen.context(MimiPictures.scratch);
+  },
+
+  mimi_set_brightness__deps: ['$MimiPictures'],
+  mimi_set_brightness: function (r, g, b) {
+    MimiPictures.tint = r === 255 && g === 255 && b === 255 ? null : 'rgb(' + r + ',' + g + ',' + b + ')';
+    MimiPictures.shade = r === g && g === b ? 'rgba(0,0,0,' + (1 - r / 255) + ')' : null;
+  },
+
+  mimi_set_blend__deps: ['$MimiScreen'],
+  mimi_set_blend: function (mode, parameter) {
+    MimiScreen.blendMode = mode;
+    MimiScreen.blendAlpha = mode === 0 ? 1 : parameter / 255;
+    if (MimiScreen.ctx) MimiScreen.applyBlend();
+  },
+
+  // Canvas pixels (R, G, B, A in memory) of the picture, and of its copy with the transparent colour
+  // cut out (0 when no pixel has that colour); the sheet's number.
+  mimi_add_sheet__deps: ['$MimiPictures'],
+  mimi_add_sheet: function (opaquePtr, keyedPtr, w, h, hasAlpha) {
+    function make(ptr, alpha) {
+      var c = MimiScreen.canvasOf(w, h);
+      var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4)), w, h);
+      MimiScreen.context(c, !alpha).putImageData(pixels, 0, 0);
+      return c;
+    }
+    var opaque = make(opaquePtr, hasAlpha);
+    var sheet = {opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
+                 opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr};
+    MimiPictures.sheets.push(sheet);
+    MimiPictures.toBitmaps(sheet);
+    return MimiPictures.sheets.length - 1;
+  },
+
+  mimi_draw__deps: ['$MimiPictures'],
+  mimi_draw: function (sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh) {
+    var p = MimiPictures, ctx = MimiScreen.ctx, s = p.sheets[sheet];
+    if (p.tint && p.shade && MimiScreen.blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid)) {
+      // A solid picture drawn opaque (a fading background): drawn as it is, then darkened in place,
+      // the same colours without a pass through the scratch canvas.
+      ctx.drawImage(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, dx, dy, dw, dh);
+      ctx.fillStyle = p.shade;
+      ctx.fillRect(dx, dy, dw, dh);
+      return;
+    }
+    var picture = p.source(sheet, keyed, sx, sy, sw, sh);
+    if (picture) ctx.drawImage(picture, sx, sy, sw, sh, dx, dy, dw, dh);
+    else ctx.drawImage(p.scratch, 0, 0, sw, sh, dx, dy, dw, dh);
+  },
+
+  // Rotated about the pivot (from the drawn rectangle's corner), mirrored within the rectangle.
+  mimi_draw_turned__deps: ['$MimiPictures'],
+  mimi_draw_turned: function (sheet, keyed, sx, sy, sw, sh, x, y, w, h, angle, px, py, mirror) {
+    var p = MimiPictures, ctx = MimiScreen.ctx;
+    var picture = p.source(sheet, keyed, sx, sy, sw, sh);
+    var c = Math.cos(angle), s = Math.sin(angle);
+    ctx.setTransform(c, s, -s, c, x + px - (c * px - s * py), y + py - (s * px + c * py));
+    if (mirror) ctx.transform(-1, 0, 0, 1, w, 0);
+    if (picture) ctx.drawImage(picture, sx, sy, sw, sh, 0, 0, w, h);
+    else ctx.drawImage(p.scratch, 0, 0, sw, sh, 0, 0, w, h);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+  },
+
+  mimi_fill__deps: ['$MimiScreen'],
+  mimi_fill: function (x, y, w, h, rgb) {
+    var ctx = MimiScreen.ctx;
+    ctx.fillStyle = 'rgb(' + (rgb >> 16 & 255) + ',' + (rgb >> 8 & 255) + ',' + (rgb & 255) + ')';
+    ctx.fillRect(x, y, w, h);
+  },
+});
