@@ -16,7 +16,7 @@ if(NOT IS_DIRECTORY ${resources}/image OR NOT IS_DIRECTORY ${resources}/sound)
 endif()
 
 file(MAKE_DIRECTORY ${SITE_DIR})
-set(core index.html files.js layout.js touch.js runlink.js runs.js board.js page.js page.css manifest.webmanifest)
+set(core manifest.webmanifest)
 foreach(page ${core})
   configure_file(${SOURCE_DIR}/backends/web/site/${page} ${SITE_DIR}/${page} COPYONLY)
 endforeach()
@@ -52,6 +52,19 @@ foreach(program mimi.js mimi.wasm)
   gzip_into(${PROGRAM_DIR}/${program} ${SITE_DIR}/${program}.gz)
   list(APPEND core ${program}.gz)
 endforeach()
+
+# The page's scripts, one file gzipped in the order they run: index.html fetches it with itself and
+# runs it. (One request instead of seven, and a quarter of the bytes on a host that does not compress.)
+set(bundle "")
+foreach(script files.js layout.js touch.js runlink.js runs.js board.js page.js)
+  file(READ ${SOURCE_DIR}/backends/web/site/${script} text)
+  string(APPEND bundle "${text}")
+endforeach()
+file(WRITE ${PROGRAM_DIR}/scripts.js "${bundle}")
+file(REMOVE ${SITE_DIR}/files.js ${SITE_DIR}/layout.js ${SITE_DIR}/touch.js ${SITE_DIR}/runlink.js ${SITE_DIR}/runs.js
+     ${SITE_DIR}/board.js ${SITE_DIR}/page.js)
+gzip_into(${PROGRAM_DIR}/scripts.js ${SITE_DIR}/scripts.js.gz)
+list(APPEND core scripts.js.gz)
 
 # The game's files in the order its loading screen opens them (LOAD_ORDER prints it: a picture
 # without its extension), any others after them, the glyph sheet first of all.
@@ -102,6 +115,21 @@ file(GLOB fallback RELATIVE ${NATIVE_BUILD}/web ${NATIVE_BUILD}/web/music/*.m4a)
 foreach(piece ${opus} ${fallback})
   file(COPY ${NATIVE_BUILD}/web/${piece} DESTINATION ${SITE_DIR}/music)
 endforeach()
+
+# The page asks for what its first picture needs all at once, right after its first paint: what the
+# program needs to start and the first file the loading screen opens (its first frame is held until
+# that is in). Its style is written into it.
+list(GET files 2 first_file)
+set(MIMI_FIRST_PICTURE "")
+foreach(file files.json mimi.wasm.gz mimi.js.gz web/glyphs.txt.gz web/glyphs.bmp.gz ${first_file}.gz)
+  list(APPEND MIMI_FIRST_PICTURE "'${file}'")
+endforeach()
+list(JOIN MIMI_FIRST_PICTURE ", " MIMI_FIRST_PICTURE)
+file(READ ${SOURCE_DIR}/backends/web/site/page.css MIMI_PAGE_CSS)
+string(STRIP "${MIMI_PAGE_CSS}" MIMI_PAGE_CSS)
+file(REMOVE ${SITE_DIR}/page.css)
+configure_file(${SOURCE_DIR}/backends/web/site/index.html ${SITE_DIR}/index.html @ONLY)
+list(APPEND core index.html)
 
 # Sizes of what the page fetches, for its progress.
 set(sizes "")

@@ -50,6 +50,8 @@ if(MIMI_BENCH)
   target_link_options(web_frame PRIVATE ${MIMI_WEB_LINK_OPTIONS} -sEXPORTED_FUNCTIONS=_bench_start,_bench_frames
                       "SHELL:--post-js ${record_calls}")
   configure_file(bench/web/bench.html ${CMAKE_BINARY_DIR}/bench/bench.html COPYONLY)
+  # The page's loader beside it (the site has it only inside scripts.js.gz).
+  configure_file(backends/web/site/files.js ${CMAKE_BINARY_DIR}/bench/files.js COPYONLY)
   add_executable(logic_frame bench/logic_frame.cpp)
   target_link_libraries(logic_frame PRIVATE mimi_core mimi_record)
   target_link_options(logic_frame PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)

@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 site=$prefix/share/mimi/web
 fail() { echo "FAIL: $*"; exit 1; }
-for file in index.html files.js layout.js touch.js runlink.js runs.js board.js page.js page.css mimi.js.gz mimi.wasm.gz favicon.svg \
+for file in index.html scripts.js.gz mimi.js.gz mimi.wasm.gz favicon.svg \
   glyphs-font-license.txt files.json sw.js manifest.webmanifest icon-192.png icon-512.png icon-maskable-512.png \
   apple-touch-icon.png; do
   [ -s "$site/$file" ] || fail "$file is not installed in $site"

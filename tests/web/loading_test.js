@@ -36,13 +36,28 @@ async function localFirstPicture(browser, site) {
   return ms;
 }
 
+async function slowFirstPicture(browser, site) {
+  const page = await browser.newPage();
+  await page.setCacheEnabled(false);
+  await throttled(page);
+  await page.goto(site.url);
+  await waitFor(page, gameRuns(0), 'the game starts on slow 4G', 60);
+  const ms = (await stats(page)).firstFrameMs;
+  await page.close();
+  return ms;
+}
+
 async function slowNetwork(browser, site) {
   const local = await localFirstPicture(browser, site);
   const page = await browser.newPage();
   await page.setCacheEnabled(false);
   await throttled(page);
-  const requested = [];
-  page.on('request', r => requested.push(r.url().slice(site.url.length)));
+  const requested = [], events = [];
+  page.on('request', r => {
+    requested.push(r.url().slice(site.url.length));
+    events.push('asked ' + r.url().slice(site.url.length));
+  });
+  page.on('requestfinished', r => events.push('in ' + r.url().slice(site.url.length)));
   const samples = [];
   await page.goto(site.url);
   // Until the title's piece plays: how many game files have arrived at each moment, the frames shown.
@@ -64,12 +79,23 @@ async function slowNetwork(browser, site) {
   const first = game ? game.firstFrameMs : -1;
   // The machine's own share beyond the 1 s a first visit may take on localhost is not the network's.
   const allowance = Math.max(0, local - 1000);
-  // The budget is 3 s (bench/web/web_bench.js measures it); this machine's page takes about 4.5 s,
-  // so the test holds the fault it was built against: a page that fetched the whole site (about
-  // 25 s of this network) before its first picture showed it after 8 s.
+  // The budget is 3 s (bench/web/web_bench.js measures it). The page's request chain takes about 2.5 s
+  // of this network (the page, then at once its scripts, the program, the glyph sheet and the title
+  // picture, about 400 KB); the test allows half a second more for a busy machine's moments.
   console.log(`slow 4G: first picture at ${Math.round(first)} ms (localhost ${Math.round(local)} ms; budget 3000)`);
-  check(first > 0 && first <= 6000 + allowance, 'slow 4G: the loading screen long before the whole site is in',
-        `first picture at ${Math.round(first)} ms (localhost ${Math.round(local)} ms)`);
+  let best = first;
+  if (!(first > 0 && first <= 3500 + allowance)) {
+    // A moment when the shared machine stalls is not the page's: one more load decides.
+    best = await slowFirstPicture(browser, site);
+    console.log(`slow 4G, once more: first picture at ${Math.round(best)} ms`);
+  }
+  check(best > 0 && best <= 3500 + allowance, 'slow 4G: the loading screen within the budget',
+        `first picture at ${Math.round(first)} ms, then ${Math.round(best)} ms (localhost ${Math.round(local)} ms)`);
+  // Until the first file the loading screen opens is in, no other game file takes the bandwidth.
+  const firstFile = files.resources.find(f => !/^web\//.test(f)) + '.gz';
+  const secondFile = files.resources[files.resources.indexOf(firstFile.slice(0, -3)) + 1] + '.gz';
+  check(events.indexOf('in ' + firstFile) >= 0 && events.indexOf('in ' + firstFile) < events.indexOf('asked ' + secondFile),
+        'the first file the loading screen opens comes alone', events.slice(0, 20).join(', '));
   check(samples.some(s => s.game && s.game.frames > 0 && s.arrived > 2 && s.arrived < gameFiles),
         'the loading screen runs while the game\'s files arrive');
   check(game && game.music === 'morobito_l' && game.musicLevel > 0.01, 'the title\'s music plays after a key',
@@ -96,7 +122,8 @@ async function slowNetwork(browser, site) {
 // Each download that fails names its file, with Try again; the game does not run on without it.
 const Failures = [
   {what: 'the program cut off', options: {cut: ['mimi.wasm.gz']}, names: 'mimi.wasm.gz'},
-  {what: 'files.js missing', options: {missing: ['files.js']}, names: 'files.js'},
+  {what: 'the page\'s scripts missing', options: {missing: ['scripts.js.gz']}, names: 'scripts.js.gz'},
+  {what: 'the page\'s scripts\' gzip damaged', options: {damaged: ['scripts.js.gz']}, names: 'scripts.js.gz'},
   {what: 'a picture cut off', options: {cut: ['Resource/image/toki.bmp.gz']}, names: 'Resource/image/toki.bmp.gz'},
   {what: 'a picture\'s gzip damaged', options: {damaged: ['Resource/image/title.img.gz']},
    names: 'Resource/image/title.img.gz'},

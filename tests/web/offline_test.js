@@ -36,12 +36,14 @@ async function titleWithMusic(page, what) {
   await waitFor(page, titleMusicPlays, what + ': the title\'s music plays after a key', 20);
 }
 
-// A rebuilt site: page.css changed, and sw.js's list and build name with it, as make_site writes them.
+// A rebuilt site: the page's style changed, and sw.js's list and build name with it, as make_site writes
+// them.
 function rebuild(folder) {
-  fs.appendFileSync(path.join(folder, 'page.css'), '\n:root { --mimi-build: 2; }\n');
-  const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(folder, 'page.css'))).digest('hex');
+  const index = path.join(folder, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</style>', ':root { --mimi-build: 2; }\n</style>'));
+  const digest = crypto.createHash('sha256').update(fs.readFileSync(index)).digest('hex');
   let worker = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
-  worker = worker.replace(/\["page\.css", "[0-9a-f]+"\]/, '["page.css", "' + digest + '"]');
+  worker = worker.replace(/\["index\.html", "[0-9a-f]+"\]/, '["index.html", "' + digest + '"]');
   const build = worker.match(/var Build = '([0-9a-f]+)'/)[1];
   const next = crypto.createHash('sha256').update(build + digest).digest('hex').slice(0, 16);
   fs.writeFileSync(path.join(folder, 'sw.js'), worker.replace(build, next));

@@ -1,5 +1,6 @@
 // The game's files for the page, fetched in the order the game needs them: first what the program needs
-// to start (the program, files.json, the glyph sheet), then the pictures and sounds in the order the
+// to start (the program, files.json, the glyph sheet) and the first file the loading screen opens (the
+// page's head has the browser fetch these with the page itself), then the pictures and sounds in the order the
 // loading screen opens them, then the music, the title's piece first. Game files are stored gzipped (a
 // server that unpacks .gz files itself is fine too) and written into the program's file system as they
 // arrive. The loading screen opens one file a frame: the page holds each frame until the file it opens
@@ -148,12 +149,15 @@ var MimiFiles = (function () {
       var info = loader.musicInfo[name];
       return encoding === 'fallback' && info.fallback ? info.fallback : info;
     }
+    // The first file comes alone: the loading screen's first frame waits for it, nothing else should.
+    var atOnce = 1;
     function pump() {
-      while (!failed && running < AtOnce && queue.length) {
+      while (!failed && running < atOnce && queue.length) {
         var item = queue.shift();
         ++running;
         item().then(function () {
           --running;
+          atOnce = AtOnce;
           pump();
           if (!queue.length && !running) hooks.done();
         }, fail);

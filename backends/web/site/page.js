@@ -158,8 +158,10 @@
     return lines.join('\n');
   }
 
+  // On a line of its own, narrower than "Loading…": a line that grew would be a new largest paint at
+  // each step, and the page's largest paint would come late.
   function showProgress(fraction) {
-    document.querySelector('#loading p').textContent = 'Loading… ' + Math.floor(fraction * 100) + '%';
+    document.getElementById('percent').textContent = Math.floor(fraction * 100) + '%';
   }
 
   // Installable and playable offline: once every file is in, a service worker keeps this build's files.
@@ -173,14 +175,6 @@
   // The program and the files it needs to start come first; it starts when they are in, and the rest
   // follows while its loading screen runs.
   function start() {
-    if (typeof MimiFiles === 'undefined') {
-      fail('Cannot load files.js: the page cannot fetch the game without it.');
-      return;
-    }
-    if (typeof DecompressionStream === 'undefined') {
-      fail('This browser cannot unpack the game\'s files (it has no DecompressionStream): please update it.');
-      return;
-    }
     var loader = MimiFiles.start('', {
       progress: showProgress,
       failed: function (e) {
@@ -234,6 +228,7 @@
           if (fullScreen) wishFullScreen();
           MimiTouch.start();
           layout();
+          document.body.classList.add('started');
           show('loading', false);
           canvas.focus();
         },
