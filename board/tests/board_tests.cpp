@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/answer_cache.h"
 #include "board/player_name.h"
 
 namespace {
@@ -253,7 +255,10 @@ public:
         }
     };
 
-    Answer Get(const std::string& path) const { return Wrap(Client().Get(path.c_str())); }
+    Answer Get(const std::string& path, const httplib::Headers& headers = {}) const
+    {
+        return Wrap(Client().Get(path.c_str(), headers));
+    }
     Answer Post(const std::string& path, const std::string& body, httplib::Headers headers = {}) const
     {
         return Wrap(Client().Post(path.c_str(), headers, body, "application/json"));
@@ -357,6 +362,88 @@ TEST(Names, TrimmedAndCheckedByCodePoint)
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Answers made once and served many times.
+
+TEST(Answers, EntityTagMatchesIfNoneMatch)
+{
+    const std::string tag = Board::MakeAnswer(200, "{\"a\":1}").etag;
+    ASSERT_EQ(tag.size(), 18u);
+    EXPECT_NE(tag, Board::MakeAnswer(200, "{\"a\":2}").etag);
+    // clang-format off
+    const struct { std::string header; bool matches; } cases[] = {
+        {tag, true}, {"W/" + tag, true}, {"\"x\", " + tag, true}, {"\"x\"," + tag + " ,\"y\"", true},
+        {"*", true}, {"  " + tag + "  ", true},
+        {"", false}, {"\"x\"", false}, {tag.substr(1, 16), false}, {tag.substr(0, 17) + "0\"", false},
+        {tag + "x", false}, {",", false}, {"W/", false},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(Board::EtagMatches(c.header, tag), c.matches) << c.header;
+}
+
+TEST(Answers, KeptUntilOldOrForgottenAndMadeOnceAtATime)
+{
+    using namespace std::chrono_literals;
+    std::atomic<int> made{0};
+    const auto make = [&](int status) {
+        return [&made, status] {
+            ++made;
+            std::this_thread::sleep_for(20ms); // long enough for every reader to arrive meanwhile
+            return Board::MakeAnswer(status, "made " + std::to_string(made.load()));
+        };
+    };
+    Board::AnswerCache cache(200ms, 4);
+    EXPECT_EQ(cache.Get(1, make(200))->body, "made 1");
+    EXPECT_EQ(cache.Get(1, make(200))->body, "made 1");
+    cache.Forget();
+    EXPECT_EQ(cache.Get(1, make(200))->body, "made 2");
+    // A refusal is not kept.
+    EXPECT_EQ(cache.Get(2, make(404))->status, 404);
+    EXPECT_EQ(cache.Get(2, make(404))->body, "made 4");
+    // It holds no more than its capacity: after ten other keys the first is made again.
+    for (int key = 10; key < 20; ++key)
+        cache.Get(key, make(200));
+    const int filled = made.load();
+    cache.Get(10, make(200));
+    EXPECT_EQ(made.load(), filled + 1);
+
+    // After Forget() (or at first) every reader waits for the one answer being made; once it is
+    // old, they are served the old one while a single thread makes the next.
+    cache.Forget();
+    const int before = made.load();
+    std::vector<std::thread> readers;
+    std::mutex lock;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 8; ++i) {
+        readers.emplace_back([&] {
+            const std::string body = cache.Get(3, make(200))->body;
+            std::lock_guard guard(lock);
+            seen.push_back(body);
+        });
+    }
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(made.load(), before + 1);
+    for (const std::string& body : seen)
+        EXPECT_EQ(body, "made " + std::to_string(before + 1));
+    std::this_thread::sleep_for(250ms);
+    readers.clear();
+    seen.clear();
+    for (int i = 0; i < 8; ++i) {
+        readers.emplace_back([&] {
+            const std::string body = cache.Get(3, make(200))->body;
+            std::lock_guard guard(lock);
+            seen.push_back(body);
+        });
+    }
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(made.load(), before + 2);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "made " + std::to_string(before + 2)), seen.end());
+    EXPECT_EQ(cache.Get(3, make(200))->body, "made " + std::to_string(before + 2));
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // The server.
 
 TEST(Server, TakesAGameOverAndServesItBack)
@@ -387,6 +474,14 @@ TEST(Server, TakesAGameOverAndServesItBack)
     EXPECT_EQ(run.body.at("score"), swing.games[0].score);
     EXPECT_EQ(run.body.at("name"), "Player One");
     EXPECT_NE(run.Header("Cache-Control").find("max-age"), std::string::npos);
+    // Asked again with its entity tag: 304 and no body.
+    const auto again = board.Get("/api/runs/" + std::to_string(id), {{"If-None-Match", run.Header("ETag")}});
+    EXPECT_EQ(again.status, 304);
+    EXPECT_TRUE(again.text.empty());
+    EXPECT_EQ(again.Header("ETag"), run.Header("ETag"));
+    const auto oneRun = board.Get("/api/top?character=0&limit=5");
+    ASSERT_FALSE(oneRun.Header("ETag").empty());
+    EXPECT_EQ(board.Get("/api/top?character=0&limit=5", {{"If-None-Match", oneRun.Header("ETag")}}).status, 304);
 
     const auto recording = board.Get("/api/runs/" + std::to_string(id) + "/recording");
     ASSERT_EQ(recording.status, 200);
@@ -401,8 +496,10 @@ TEST(Server, TakesAGameOverAndServesItBack)
     const auto second = board.Submit(Body(idle, tricky));
     ASSERT_EQ(second.status, 201);
 
-    const auto top = board.Get("/api/top?character=0&limit=5");
+    // The list the client holds is out of date at once: the whole new one comes.
+    const auto top = board.Get("/api/top?character=0&limit=5", {{"If-None-Match", oneRun.Header("ETag")}});
     ASSERT_EQ(top.status, 200) << top.text;
+    EXPECT_NE(top.Header("ETag"), oneRun.Header("ETag"));
     EXPECT_NE(top.Header("Cache-Control").find("max-age"), std::string::npos);
     const json& runs = top.body.at("characters").at(0).at("runs");
     ASSERT_EQ(runs.size(), 2u);
