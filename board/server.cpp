@@ -531,6 +531,11 @@ int Serve(const Settings& settings)
     http.set_keep_alive_max_count(100);
     http.set_tcp_nodelay(true);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    // A 304 has no body and no length of its own: the library's "Content-Length: 0" would be wrong.
+    http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.status == 304)
+            res.headers.erase("Content-Length");
+    });
     board.Install(http);
     http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         // The API always answers JSON; a file the site lacks keeps its plain 404.

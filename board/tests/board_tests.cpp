@@ -474,10 +474,11 @@ TEST(Server, TakesAGameOverAndServesItBack)
     EXPECT_EQ(run.body.at("score"), swing.games[0].score);
     EXPECT_EQ(run.body.at("name"), "Player One");
     EXPECT_NE(run.Header("Cache-Control").find("max-age"), std::string::npos);
-    // Asked again with its entity tag: 304 and no body.
+    // Asked again with its entity tag: 304, no body and no length (it would have to be the 200's).
     const auto again = board.Get("/api/runs/" + std::to_string(id), {{"If-None-Match", run.Header("ETag")}});
     EXPECT_EQ(again.status, 304);
     EXPECT_TRUE(again.text.empty());
+    EXPECT_EQ(again.Header("Content-Length"), "");
     EXPECT_EQ(again.Header("ETag"), run.Header("ETag"));
     const auto oneRun = board.Get("/api/top?character=0&limit=5");
     ASSERT_FALSE(oneRun.Header("ETag").empty());
