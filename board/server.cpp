@@ -527,8 +527,10 @@ int Serve(const Settings& settings)
     http.set_read_timeout(settings.readTimeout, 0);
     http.set_write_timeout(settings.readTimeout, 0);
     http.set_keep_alive_timeout(5);
-    // A connection gives its thread up after 100 requests, so more connections than threads take turns.
-    http.set_keep_alive_max_count(100);
+    // A connection holds a thread while it is open (the library's model): with as many threads as open
+    // connections, none waits. It gives its thread up after 1000 requests, so more connections than
+    // threads still take turns; a reconnection costs a reader a few milliseconds, so not much oftener.
+    http.set_keep_alive_max_count(1000);
     http.set_tcp_nodelay(true);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     // A 304 has no body and no length of its own: the library's "Content-Length: 0" would be wrong.

@@ -387,12 +387,29 @@ TEST(Answers, KeptUntilOldOrForgottenAndMadeOnceAtATime)
     std::atomic<int> made{0};
     const auto make = [&](int status) {
         return [&made, status] {
-            ++made;
+            const int number = ++made;
             std::this_thread::sleep_for(20ms); // long enough for every reader to arrive meanwhile
-            return Board::MakeAnswer(status, "made " + std::to_string(made.load()));
+            return Board::MakeAnswer(status, "made " + std::to_string(number));
         };
     };
-    Board::AnswerCache cache(200ms, 4);
+    // Eight readers at once; what each was served.
+    const auto readers = [&](Board::AnswerCache& cache) {
+        std::mutex lock;
+        std::vector<std::string> seen;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                const std::string body = cache.Get(3, make(200))->body;
+                std::lock_guard guard(lock);
+                seen.push_back(body);
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        return seen;
+    };
+
+    Board::AnswerCache cache(60s, 4);
     EXPECT_EQ(cache.Get(1, make(200))->body, "made 1");
     EXPECT_EQ(cache.Get(1, make(200))->body, "made 1");
     cache.Forget();
@@ -406,41 +423,22 @@ TEST(Answers, KeptUntilOldOrForgottenAndMadeOnceAtATime)
     const int filled = made.load();
     cache.Get(10, make(200));
     EXPECT_EQ(made.load(), filled + 1);
-
-    // After Forget() (or at first) every reader waits for the one answer being made; once it is
-    // old, they are served the old one while a single thread makes the next.
+    // After Forget() (or at first) every reader waits for the one answer being made.
     cache.Forget();
     const int before = made.load();
-    std::vector<std::thread> readers;
-    std::mutex lock;
-    std::vector<std::string> seen;
-    for (int i = 0; i < 8; ++i) {
-        readers.emplace_back([&] {
-            const std::string body = cache.Get(3, make(200))->body;
-            std::lock_guard guard(lock);
-            seen.push_back(body);
-        });
-    }
-    for (auto& reader : readers)
-        reader.join();
-    EXPECT_EQ(made.load(), before + 1);
-    for (const std::string& body : seen)
+    for (const std::string& body : readers(cache))
         EXPECT_EQ(body, "made " + std::to_string(before + 1));
-    std::this_thread::sleep_for(250ms);
-    readers.clear();
-    seen.clear();
-    for (int i = 0; i < 8; ++i) {
-        readers.emplace_back([&] {
-            const std::string body = cache.Get(3, make(200))->body;
-            std::lock_guard guard(lock);
-            seen.push_back(body);
-        });
-    }
-    for (auto& reader : readers)
-        reader.join();
-    EXPECT_EQ(made.load(), before + 2);
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "made " + std::to_string(before + 2)), seen.end());
-    EXPECT_EQ(cache.Get(3, make(200))->body, "made " + std::to_string(before + 2));
+    EXPECT_EQ(made.load(), before + 1);
+
+    // Once an answer is old, one reader makes the next while the others are served the old one.
+    Board::AnswerCache young(1s, 4);
+    const std::string first = young.Get(3, make(200))->body;
+    std::this_thread::sleep_for(1050ms);
+    const std::vector<std::string> seen = readers(young);
+    const std::string second = "made " + std::to_string(made.load());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), first) + std::count(seen.begin(), seen.end(), second), 8);
+    EXPECT_EQ(young.Get(3, make(200))->body, second);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -555,7 +553,7 @@ TEST(Server, EachGameOfARecordingOnceWithItsCharacter)
 
 TEST(Server, ForgedAndBrokenRunsAreRefusedWithTheirReason)
 {
-    BoardProcess board(NewDatabase(), {"--max-frames", "100000", "--max-body", "65536", "--submit-rate", "100000"});
+    BoardProcess board(NewDatabase(), {"--max-frames", "100000", "--max-body", "65536", "--submit-rate", "1048576"});
     const std::uint32_t seed = board.Seed();
     const Recording idle = Record(seed, Idle, 6000);
     ASSERT_EQ(idle.games.size(), 1u);
@@ -702,7 +700,7 @@ TEST(Server, OperatorHidesARunWithTheToken)
 // issued seed where they name one, so they reach the replay): each is refused, and the board answers on.
 TEST(Server, HostileRecordingsNeverTakeItDown)
 {
-    BoardProcess board(NewDatabase(), {"--submit-rate", "100000", "--max-frames", "200000"});
+    BoardProcess board(NewDatabase(), {"--submit-rate", "1048576", "--max-frames", "200000"});
     std::vector<std::string> inputs;
     for (const auto& entry : fs::directory_iterator(fs::path(MIMI_SOURCE_DIR) / "fuzz/regressions/input_script"))
         inputs.push_back(ReadFile(entry.path()));
@@ -858,7 +856,7 @@ TEST(Server, SlowClientIsTimedOut)
 TEST(Kill, EveryAcknowledgedRunSurvives)
 {
     const std::string database = NewDatabase();
-    auto board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "100000"});
+    auto board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "1048576"});
     constexpr int Runs = 16;
     struct Sent {
         Recording recording;
@@ -905,7 +903,7 @@ TEST(Kill, EveryAcknowledgedRunSurvives)
         Shell("bash " + Quote(PostgresScript()) + " restart " + Quote(postgresDir), &status);
         ASSERT_EQ(status, 0);
     }
-    board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "100000"});
+    board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "1048576"});
     int present = 0;
     for (const Sent& s : sent) {
         if (s.id == 0)
