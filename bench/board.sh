@@ -80,12 +80,17 @@ accepted=$(grep -c '^201$' "$work/codes" || true)
 echo "through the server: $accepted of $runs short runs (about 1000 frames of play each) accepted in $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s wall, $(nproc) verifiers"
 
 # ---- 2. Reads under submissions ---------------------------------------------------------------------
+# The requests are made once (wrk shares the processors with the server): every other one the top
+# list, the others runs 1 to 5 in turn.
 cat >"$work/reads.lua" <<'EOF'
+local requests = {}
+for n = 1, 10 do
+  requests[n] = n % 2 == 0 and wrk.format("GET", "/api/top?limit=10") or wrk.format("GET", "/api/runs/" .. (n % 5 + 1))
+end
 local n = 0
 request = function()
-  n = n + 1
-  if n % 2 == 0 then return wrk.format("GET", "/api/top?limit=10") end
-  return wrk.format("GET", "/api/runs/" .. (n % 5 + 1))
+  n = n % 10 + 1
+  return requests[n]
 end
 EOF
 # Writers: fresh runs submitted one after another for the whole time.
