@@ -71,13 +71,15 @@ for i in $(seq "$runs"); do make_run "$i"; done
 start=$(date +%s.%N)
 clients=()
 for i in $(seq "$runs"); do
-  curl -s -o /dev/null -w '%{http_code}\n' -X POST --data-binary @"$work/run$i.json" "$url/api/runs" >>"$work/codes" &
+  curl -s -o "$work/answer$i" -w '%{http_code}\n' -X POST --data-binary @"$work/run$i.json" "$url/api/runs" >>"$work/codes" &
   clients+=($!)
 done
 wait "${clients[@]}"
 end=$(date +%s.%N)
 accepted=$(grep -c '^201$' "$work/codes" || true)
 echo "through the server: $accepted of $runs short runs (about 1000 frames of play each) accepted in $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s wall, $(nproc) verifiers"
+[ "$accepted" = "$runs" ] ||
+  echo "refused: $(grep -ho '"error":"[a-z-]*"' "$work"/answer* | sort | uniq -c | tr -s ' ' | paste -sd,)"
 
 # ---- 2. Reads under submissions ---------------------------------------------------------------------
 # The requests are made once (wrk shares the processors with the server): every other one the top
