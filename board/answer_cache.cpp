@@ -95,6 +95,35 @@ std::shared_ptr<const Answer> AnswerCache::Get(long long key, const std::functio
     return answer;
 }
 
+void AnswerCache::Remake(const std::function<Answer(long long key)>& make)
+{
+    std::lock_guard makingLock(making);
+    const Clock::time_point at = Clock::now();
+    std::vector<long long> keys;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [key, entry] : entries) {
+            if (entry.generation == generation && at - entry.at < maxAge)
+                keys.push_back(key);
+        }
+    }
+    std::vector<std::pair<long long, std::shared_ptr<const Answer>>> made;
+    try {
+        for (const long long key : keys)
+            made.emplace_back(key, std::make_shared<const Answer>(make(key)));
+    } catch (...) {
+        Forget();
+        throw;
+    }
+    std::lock_guard lock(mutex);
+    ++generation;
+    entries.clear();
+    for (auto& [key, answer] : made) {
+        if (answer->status == 200)
+            entries[key] = {at, generation, std::move(answer)};
+    }
+}
+
 void AnswerCache::Forget()
 {
     std::lock_guard lock(mutex);

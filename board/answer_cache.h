@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Board {
 
@@ -35,6 +37,11 @@ public:
 
     std::shared_ptr<const Answer> Get(long long key, const std::function<Answer()>& make);
     void Forget();
+    // After a change: makes again each answer that is still current and puts them all in place at
+    // once (the others are forgotten). Until then readers are served the answers from before the
+    // change, instead of waiting for them to be made. If make throws, everything is forgotten and
+    // the exception passed on.
+    void Remake(const std::function<Answer(long long key)>& make);
 
 private:
     using Clock = std::chrono::steady_clock;

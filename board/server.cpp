@@ -343,7 +343,7 @@ private:
         run.createdAt = Now();
         if (!store->InsertRun(run, recording))
             return Refuse(res, 409, "reused", "this game of this recording is already on the board");
-        ForgetTop();
+        TopChanged();
         res.set_header("Cache-Control", "no-store");
         res.set_header("Location", "/api/runs/" + std::to_string(run.id));
         json answer = RunJson(run);
@@ -369,13 +369,14 @@ private:
             only = text[0] - '0';
         }
         const int key = (only + 1) * (MaxTop + 1) + limit;
-        SendAnswer(req, res, *topAnswers.Get(key, [&] { return MakeAnswer(200, TopText(only, limit)); }),
-                   "public, max-age=5");
+        SendAnswer(req, res, *topAnswers.Get(key, [&] { return TopAnswer(key); }), "public, max-age=5");
     }
 
-    // The answer for one character (or both: -1) and limit.
-    std::string TopText(int only, int limit)
+    // The answer for one character (or both: -1) and limit, by its key (only + 1) * (MaxTop + 1) + limit.
+    Answer TopAnswer(long long key)
     {
+        const int only = static_cast<int>(key / (MaxTop + 1)) - 1;
+        const int limit = static_cast<int>(key % (MaxTop + 1));
         json characters = json::array();
         for (int c = 0; c < CharacterCount; ++c) {
             if (only >= 0 && c != only)
@@ -386,7 +387,7 @@ private:
                 list.push_back(RunJson(runs[i]));
             characters.push_back({{"character", c}, {"characterName", CharacterNames[c]}, {"runs", list}});
         }
-        return json{{"characters", characters}}.dump(-1, ' ', false, json::error_handler_t::replace);
+        return MakeAnswer(200, json{{"characters", characters}}.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
     std::vector<Run> CachedTop(int character)
@@ -406,13 +407,20 @@ private:
         return runs;
     }
 
-    void ForgetTop()
+    // After a change this process made: the top lists being read are made again before the change is
+    // answered, so whoever made it sees it; meanwhile readers are served the lists from before.
+    void TopChanged()
     {
         {
             std::lock_guard lock(topLock);
             ++topGeneration;
         }
-        topAnswers.Forget();
+        try {
+            topAnswers.Remake([this](long long key) { return TopAnswer(key); });
+        } catch (const std::exception& e) {
+            // The lists are forgotten instead (the next reader asks); the change itself is stored.
+            std::fprintf(stderr, "mimi-board: %s\n", e.what());
+        }
     }
 
     void FindRun(const httplib::Request& req, httplib::Response& res)
@@ -454,7 +462,7 @@ private:
         const long long id = std::stoll(req.matches[1].str());
         if (!store->Hide(id))
             return Refuse(res, 404, "not-found", "there is no such run on the board");
-        ForgetTop();
+        TopChanged();
         runAnswers.Forget();
         res.set_header("Cache-Control", "no-store");
         SendJson(res, 200, {{"id", id}, {"hidden", true}});

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -439,6 +440,42 @@ TEST(Answers, KeptUntilOldOrForgottenAndMadeOnceAtATime)
     EXPECT_NE(second, first);
     EXPECT_EQ(std::count(seen.begin(), seen.end(), first) + std::count(seen.begin(), seen.end(), second), 8);
     EXPECT_EQ(young.Get(3, make(200))->body, second);
+}
+
+TEST(Answers, RemadeAfterAChangeAllAtOnce)
+{
+    using namespace std::chrono_literals;
+    Board::AnswerCache cache(60s, 16);
+    int made = 0;
+    const auto make = [&made](const std::string& body) {
+        return [&made, body] {
+            ++made;
+            return Board::MakeAnswer(200, body);
+        };
+    };
+    std::vector<long long> remade;
+    const auto remake = [&remade](long long key) {
+        remade.push_back(key);
+        return Board::MakeAnswer(200, "new " + std::to_string(key));
+    };
+    cache.Get(1, make("one"));
+    cache.Get(2, make("two"));
+    cache.Remake(remake);
+    std::sort(remade.begin(), remade.end());
+    EXPECT_EQ(remade, (std::vector<long long>{1, 2}));
+    EXPECT_EQ(cache.Get(1, make("x"))->body, "new 1");
+    EXPECT_EQ(cache.Get(2, make("x"))->body, "new 2");
+    EXPECT_EQ(made, 2);
+    // What was forgotten is not made again.
+    cache.Forget();
+    remade.clear();
+    cache.Remake(remake);
+    EXPECT_TRUE(remade.empty());
+    EXPECT_EQ(cache.Get(1, make("three"))->body, "three");
+    // A failure forgets everything and is passed on.
+    EXPECT_THROW(cache.Remake([](long long) -> Board::Answer { throw std::runtime_error("no database"); }),
+                 std::runtime_error);
+    EXPECT_EQ(cache.Get(1, make("four"))->body, "four");
 }
 
 // ---------------------------------------------------------------------------------------------------------
