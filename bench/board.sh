@@ -51,7 +51,7 @@ ${BOARD_NICE:+nice -n "$BOARD_NICE"} "$build/mimi-board" --port 0 --database "$w
 board=$!
 MIMI_PIDS+=("$board")
 for _ in $(seq 100); do
-  grep -q listening "$work/out" && break
+  grep -qs listening "$work/out" && break
   sleep 0.1
 done
 port=$(sed -n 's/.*:\([0-9]*\)\/$/\1/p' "$work/out")
