@@ -47,11 +47,11 @@ echo "replays of a three-minute game: $runs in $(awk -v u="$user" -v s="$system"
 
 # ---- The server -------------------------------------------------------------------------------------
 ${BOARD_NICE:+nice -n "$BOARD_NICE"} "$build/mimi-board" --port 0 --database "$work/board.sqlite" --resources "$build/Resource" \
-  --submit-rate 100000 --seed-rate 100000 --threads 256 >"$work/out" 2>"$work/err" &
+  --submit-rate 100000 --seed-rate 100000 >"$work/out" 2>"$work/err" &
 board=$!
 MIMI_PIDS+=("$board")
 for _ in $(seq 100); do
-  grep -q listening "$work/out" && break
+  grep -qs listening "$work/out" && break
   sleep 0.1
 done
 port=$(sed -n 's/.*:\([0-9]*\)\/$/\1/p' "$work/out")
@@ -71,21 +71,28 @@ for i in $(seq "$runs"); do make_run "$i"; done
 start=$(date +%s.%N)
 clients=()
 for i in $(seq "$runs"); do
-  curl -s -o /dev/null -w '%{http_code}\n' -X POST --data-binary @"$work/run$i.json" "$url/api/runs" >>"$work/codes" &
+  curl -s -o "$work/answer$i" -w '%{http_code}\n' -X POST --data-binary @"$work/run$i.json" "$url/api/runs" >>"$work/codes" &
   clients+=($!)
 done
 wait "${clients[@]}"
 end=$(date +%s.%N)
 accepted=$(grep -c '^201$' "$work/codes" || true)
 echo "through the server: $accepted of $runs short runs (about 1000 frames of play each) accepted in $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s wall, $(nproc) verifiers"
+[ "$accepted" = "$runs" ] ||
+  echo "refused: $(grep -ho '"error":"[a-z-]*"' "$work"/answer* | sort | uniq -c | tr -s ' ' | paste -sd,)"
 
 # ---- 2. Reads under submissions ---------------------------------------------------------------------
+# The requests are made once (wrk shares the processors with the server): every other one the top
+# list, the others runs 1 to 5 in turn.
 cat >"$work/reads.lua" <<'EOF'
+local requests = {}
+for n = 1, 10 do
+  requests[n] = n % 2 == 0 and wrk.format("GET", "/api/top?limit=10") or wrk.format("GET", "/api/runs/" .. (n % 5 + 1))
+end
 local n = 0
 request = function()
-  n = n + 1
-  if n % 2 == 0 then return wrk.format("GET", "/api/top?limit=10") end
-  return wrk.format("GET", "/api/runs/" .. (n % 5 + 1))
+  n = n % 10 + 1
+  return requests[n]
 end
 EOF
 # Writers: fresh runs submitted one after another for the whole time.

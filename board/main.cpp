@@ -36,7 +36,7 @@ Limits:
   --verify-timeout SECONDS  wall-clock time of one replay, then it is killed (default 30)
   --verifiers N          replays at once (default: one per processor)
   --queue-seconds N      how long a run waits for a free verifier (default 10)
-  --threads N            connections served at once (default 64)
+  --threads N            connections served at once, a thread each (default 256)
   --timeout SECONDS      read and write timeout of a connection (default 5)
   --seed-lifetime SECONDS  how long an issued seed can be played and sent (default 7200)
   --submit-rate N        runs per minute from one address (default 6, bursts of 10)

@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "board/answer_cache.h"
 #include "board/player_name.h"
 #include "board/recording_check.h"
 #include "board/store.h"
@@ -32,10 +33,12 @@ const char* const CharacterNames[CharacterCount] = {"toki", "sylphie"};
 constexpr int MaxTop = 100;
 constexpr int DefaultTop = 10;
 constexpr int MaxGameIndex = 10000;
-// How long the top list is kept in memory before the database is asked again (each process forgets
-// its copy at once when it stores or hides a run itself; other processes sharing the database within
-// this time).
+// How long the top list and a run are kept in memory before the database is asked again (each process
+// forgets its copies at once when it stores or hides a run itself; other processes sharing the
+// database within this time).
 constexpr auto TopCacheTime = std::chrono::seconds(1);
+// Runs kept in memory at once (a few hundred bytes each); more are forgotten.
+constexpr std::size_t RunCacheSize = 8192;
 
 long long Now() { return static_cast<long long>(std::time(nullptr)); }
 
@@ -60,6 +63,19 @@ void Refuse(httplib::Response& res, int status, const std::string& reason, const
 {
     res.set_header("Cache-Control", "no-store");
     SendJson(res, status, {{"error", reason}, {"message", message}});
+}
+
+// A made answer; "304 Not Modified" (no body) when the client holds the same one already.
+void SendAnswer(const httplib::Request& req, httplib::Response& res, const Answer& answer, const char* cacheControl)
+{
+    res.set_header("Cache-Control", cacheControl);
+    res.set_header("ETag", answer.etag);
+    if (EtagMatches(req.get_header_value("If-None-Match"), answer.etag)) {
+        res.status = 304;
+        return;
+    }
+    res.status = answer.status;
+    res.set_content(answer.body, "application/json");
 }
 
 json RunJson(const Run& run)
@@ -327,7 +343,7 @@ private:
         run.createdAt = Now();
         if (!store->InsertRun(run, recording))
             return Refuse(res, 409, "reused", "this game of this recording is already on the board");
-        ForgetTop();
+        TopChanged();
         res.set_header("Cache-Control", "no-store");
         res.set_header("Location", "/api/runs/" + std::to_string(run.id));
         json answer = RunJson(run);
@@ -352,24 +368,15 @@ private:
                 return Refuse(res, 400, "bad-request", "\"character\" is 0 or 1");
             only = text[0] - '0';
         }
-        res.set_header("Cache-Control", "public, max-age=5");
-        res.status = 200;
-        res.set_content(TopText(only, limit), "application/json");
+        const int key = (only + 1) * (MaxTop + 1) + limit;
+        SendAnswer(req, res, *topAnswers.Get(key, [&] { return TopAnswer(key); }), "public, max-age=5");
     }
 
-    // The answer for one character (or both: -1) and limit, made again at most once a second.
-    std::string TopText(int only, int limit)
+    // The answer for one character (or both: -1) and limit, by its key (only + 1) * (MaxTop + 1) + limit.
+    Answer TopAnswer(long long key)
     {
-        const auto now = std::chrono::steady_clock::now();
-        const int key = (only + 1) * (MaxTop + 1) + limit;
-        long long generation = 0;
-        {
-            std::lock_guard lock(topLock);
-            generation = topGeneration;
-            const auto it = topTexts.find(key);
-            if (it != topTexts.end() && it->second.generation == topGeneration && now - it->second.at < TopCacheTime)
-                return it->second.text;
-        }
+        const int only = static_cast<int>(key / (MaxTop + 1)) - 1;
+        const int limit = static_cast<int>(key % (MaxTop + 1));
         json characters = json::array();
         for (int c = 0; c < CharacterCount; ++c) {
             if (only >= 0 && c != only)
@@ -380,11 +387,7 @@ private:
                 list.push_back(RunJson(runs[i]));
             characters.push_back({{"character", c}, {"characterName", CharacterNames[c]}, {"runs", list}});
         }
-        std::string text = json{{"characters", characters}}.dump(-1, ' ', false, json::error_handler_t::replace);
-        std::lock_guard lock(topLock);
-        // A change made meanwhile leaves this answer out of date at once (its generation is behind).
-        topTexts[key] = {now, generation, text};
-        return text;
+        return MakeAnswer(200, json{{"characters", characters}}.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
     std::vector<Run> CachedTop(int character)
@@ -404,19 +407,34 @@ private:
         return runs;
     }
 
-    void ForgetTop()
+    // After a change this process made: the top lists being read are made again before the change is
+    // answered, so whoever made it sees it; meanwhile readers are served the lists from before.
+    void TopChanged()
     {
-        std::lock_guard lock(topLock);
-        ++topGeneration;
+        {
+            std::lock_guard lock(topLock);
+            ++topGeneration;
+        }
+        try {
+            topAnswers.Remake([this](long long key) { return TopAnswer(key); });
+        } catch (const std::exception& e) {
+            // The lists are forgotten instead (the next reader asks); the change itself is stored.
+            std::fprintf(stderr, "mimi-board: %s\n", e.what());
+        }
     }
 
     void FindRun(const httplib::Request& req, httplib::Response& res)
     {
-        const auto run = store->Find(std::stoll(req.matches[1].str()));
-        if (!run || run->hidden)
+        const long long id = std::stoll(req.matches[1].str());
+        const auto answer = runAnswers.Get(id, [&] {
+            const auto run = store->Find(id);
+            if (!run || run->hidden)
+                return Answer{404, "", ""};
+            return MakeAnswer(200, RunJson(*run).dump(-1, ' ', false, json::error_handler_t::replace));
+        });
+        if (answer->status != 200)
             return Refuse(res, 404, "not-found", "there is no such run on the board");
-        res.set_header("Cache-Control", "public, max-age=60");
-        SendJson(res, 200, RunJson(*run));
+        SendAnswer(req, res, *answer, "public, max-age=60");
     }
 
     void RunRecording(const httplib::Request& req, httplib::Response& res)
@@ -444,7 +462,8 @@ private:
         const long long id = std::stoll(req.matches[1].str());
         if (!store->Hide(id))
             return Refuse(res, 404, "not-found", "there is no such run on the board");
-        ForgetTop();
+        TopChanged();
+        runAnswers.Forget();
         res.set_header("Cache-Control", "no-store");
         SendJson(res, 200, {{"id", id}, {"hidden", true}});
     }
@@ -462,16 +481,12 @@ private:
     RateLimit seedLimit;
     Slots slots;
     std::atomic<long long> lastForget{0};
-    struct RenderedTop {
-        std::chrono::steady_clock::time_point at;
-        long long generation = 0;
-        std::string text;
-    };
 
     std::mutex topLock;
     TopEntry top[CharacterCount];
-    long long topGeneration = 0; // counts the changes this process made to the board
-    std::map<int, RenderedTop> topTexts;
+    long long topGeneration = 0;                        // counts the changes this process made to the board
+    AnswerCache topAnswers{TopCacheTime, 1024};         // by character and limit
+    AnswerCache runAnswers{TopCacheTime, RunCacheSize}; // by id
 };
 
 void AddMimeTypes(httplib::Server& http)
@@ -520,10 +535,17 @@ int Serve(const Settings& settings)
     http.set_read_timeout(settings.readTimeout, 0);
     http.set_write_timeout(settings.readTimeout, 0);
     http.set_keep_alive_timeout(5);
-    // A connection gives its thread up after 100 requests, so more connections than threads take turns.
-    http.set_keep_alive_max_count(100);
+    // A connection holds a thread while it is open (the library's model): with as many threads as open
+    // connections, none waits. It gives its thread up after 1000 requests, so more connections than
+    // threads still take turns; a reconnection costs a reader a few milliseconds, so not much oftener.
+    http.set_keep_alive_max_count(1000);
     http.set_tcp_nodelay(true);
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    // A 304 has no body and no length of its own: the library's "Content-Length: 0" would be wrong.
+    http.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.status == 304)
+            res.headers.erase("Content-Length");
+    });
     board.Install(http);
     http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         // The API always answers JSON; a file the site lacks keeps its plain 404.

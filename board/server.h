@@ -17,7 +17,7 @@ struct Settings {
     int verifiers = 0;       // replays at once; 0: one per processor
     int queueSeconds = 10;   // how long a submission waits for a free verifier
     std::size_t maxBody = 1 << 20;
-    int threads = 64;    // connections served at once
+    int threads = 256;   // connections served at once (a thread each)
     int readTimeout = 5; // seconds; also the write timeout
     int seedLifetime = 2 * 3600;
     double submitPerMinute = 6; // per client address, with a burst of submitBurst

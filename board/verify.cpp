@@ -10,11 +10,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace Board {
 
@@ -54,6 +54,59 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// What the verifier's process is set up with before it becomes the verifier.
+struct Child {
+    const char* program;
+    const char* const* argv;
+    const char* const* envp;
+    const char* folder;
+    int input, output, errors;
+    rlimit cpu, memory;
+    bool limitMemory;
+    int niceness;
+    sigset_t noSignals;
+    struct sigaction defaultAction;
+};
+
+[[noreturn]] void BecomeVerifier(const Child& c)
+{
+    // Its own process group, so that a kill reaches anything it might start; the server's blocked and
+    // ignored signals are the server's business, not the verifier's.
+    setpgid(0, 0);
+    sigprocmask(SIG_SETMASK, &c.noSignals, nullptr);
+    sigaction(SIGPIPE, &c.defaultAction, nullptr);
+    if (dup2(c.input, 0) < 0 || dup2(c.output, 1) < 0 || dup2(c.errors, 2) < 0)
+        _exit(127);
+    // Nothing else of the server's (its sockets, its database) stays open in the verifier.
+    syscall(SYS_close_range, 3U, ~0U, 0U);
+    if (chdir(c.folder) != 0)
+        _exit(127);
+    const rlimit none{0, 0};
+    const rlimit files{64, 64};
+    setrlimit(RLIMIT_CPU, &c.cpu);
+    if (c.limitMemory)
+        setrlimit(RLIMIT_AS, &c.memory);
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &none);
+    setrlimit(RLIMIT_NOFILE, &files);
+    // Replays yield to the server's own threads: reads are answered while runs are verified.
+    setpriority(PRIO_PROCESS, 0, c.niceness);
+    execve(c.program, const_cast<char* const*>(c.argv), const_cast<char* const*>(c.envp));
+    _exit(127);
+}
+
+// vfork, not fork: the child borrows the server's memory until execve instead of copying its page
+// tables (hundreds of threads' stacks), and the server's threads do not stall on the copy-on-write
+// faults and processor-wide TLB flushes that follow a fork. This thread waits meanwhile; the child
+// never returns here.
+pid_t Start(const Child& child)
+{
+    const pid_t pid = vfork();
+    if (pid == 0)
+        BecomeVerifier(child);
+    return pid;
+}
+
 Refusal Failed(const std::string& message) { return {"verifier-failed", "the replay failed: " + message}; }
 
 } // namespace
@@ -71,45 +124,32 @@ Refusal VerifyGame(const VerifierLimits& limits, const std::string& recording, i
     Fd childOutput(pipeEnds[1]);
     Fd devNull(open("/dev/null", O_RDWR | O_CLOEXEC));
 
-    // Everything the child needs is made before fork: between fork and exec only async-signal-safe calls.
+    // Everything the child needs is made before it starts: until exec it makes system calls only.
     const std::string gameArg = std::to_string(game);
     const std::string framesArg = std::to_string(limits.maxFrames);
-    std::vector<const char*> argv = {limits.program.c_str(), "--replay-game",   gameArg.c_str(),
-                                     "--max-frames",         framesArg.c_str(), nullptr};
+    const char* const argv[] = {limits.program.c_str(), "--replay-game",   gameArg.c_str(),
+                                "--max-frames",         framesArg.c_str(), nullptr};
     const char* const envp[] = {"PATH=/usr/bin:/bin", "LC_ALL=C", nullptr};
-    const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1};
-    const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
-    const rlimit none{0, 0};
-    const rlimit files{64, 64};
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
+    Child child{};
+    child.program = limits.program.c_str();
+    child.argv = argv;
+    child.envp = envp;
+    child.folder = limits.gameFolder.c_str();
+    child.input = input.fd;
+    child.output = childOutput.fd;
+    child.errors = devNull.fd;
+    child.cpu = {static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1};
+    child.memory = {static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
+    child.limitMemory = limits.memoryBytes > 0;
+    errno = 0;
+    const int serverNice = getpriority(PRIO_PROCESS, 0);
+    child.niceness = std::min(19, (errno ? 0 : serverNice) + limits.niceness);
+    sigemptyset(&child.noSignals);
+    child.defaultAction.sa_handler = SIG_DFL;
 
-    const pid_t pid = fork();
+    const pid_t pid = Start(child);
     if (pid < 0)
         return Failed("cannot start the verifier");
-    if (pid == 0) {
-        // Its own process group, so that a kill reaches anything it might start; the server's blocked
-        // and ignored signals are the server's business, not the verifier's.
-        setpgid(0, 0);
-        sigprocmask(SIG_SETMASK, &noSignals, nullptr);
-        struct sigaction defaultAction {};
-        defaultAction.sa_handler = SIG_DFL;
-        sigaction(SIGPIPE, &defaultAction, nullptr);
-        if (dup2(input.fd, 0) < 0 || dup2(childOutput.fd, 1) < 0 || dup2(devNull.fd, 2) < 0)
-            _exit(127);
-        // Nothing else of the server's (its sockets, its database) stays open in the verifier.
-        syscall(SYS_close_range, 3U, ~0U, 0U);
-        if (chdir(limits.gameFolder.c_str()) != 0)
-            _exit(127);
-        setrlimit(RLIMIT_CPU, &cpu);
-        if (limits.memoryBytes > 0)
-            setrlimit(RLIMIT_AS, &memory);
-        setrlimit(RLIMIT_CORE, &none);
-        setrlimit(RLIMIT_FSIZE, &none);
-        setrlimit(RLIMIT_NOFILE, &files);
-        execve(limits.program.c_str(), const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp));
-        _exit(127);
-    }
     close(childOutput.fd);
     childOutput.fd = -1;
 

@@ -16,6 +16,7 @@ struct VerifierLimits {
     int cpuSeconds = 20;       // RLIMIT_CPU
     long long memoryBytes = 0; // RLIMIT_AS; 0: none (sanitizer builds reserve far more address space)
     int wallSeconds = 30;      // then it is killed
+    int niceness = 5;          // added to the server's nice value: replays yield to the server's answers
 };
 
 struct GameResult {

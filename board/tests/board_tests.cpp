@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +19,12 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/answer_cache.h"
 #include "board/player_name.h"
 
 namespace {
@@ -253,7 +256,10 @@ public:
         }
     };
 
-    Answer Get(const std::string& path) const { return Wrap(Client().Get(path.c_str())); }
+    Answer Get(const std::string& path, const httplib::Headers& headers = {}) const
+    {
+        return Wrap(Client().Get(path.c_str(), headers));
+    }
     Answer Post(const std::string& path, const std::string& body, httplib::Headers headers = {}) const
     {
         return Wrap(Client().Post(path.c_str(), headers, body, "application/json"));
@@ -357,6 +363,122 @@ TEST(Names, TrimmedAndCheckedByCodePoint)
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Answers made once and served many times.
+
+TEST(Answers, EntityTagMatchesIfNoneMatch)
+{
+    const std::string tag = Board::MakeAnswer(200, "{\"a\":1}").etag;
+    ASSERT_EQ(tag.size(), 18u);
+    EXPECT_NE(tag, Board::MakeAnswer(200, "{\"a\":2}").etag);
+    // clang-format off
+    const struct { std::string header; bool matches; } cases[] = {
+        {tag, true}, {"W/" + tag, true}, {"\"x\", " + tag, true}, {"\"x\"," + tag + " ,\"y\"", true},
+        {"*", true}, {"  " + tag + "  ", true},
+        {"", false}, {"\"x\"", false}, {tag.substr(1, 16), false}, {tag.substr(0, 17) + "0\"", false},
+        {tag + "x", false}, {",", false}, {"W/", false},
+    };
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(Board::EtagMatches(c.header, tag), c.matches) << c.header;
+}
+
+TEST(Answers, KeptUntilOldOrForgottenAndMadeOnceAtATime)
+{
+    using namespace std::chrono_literals;
+    std::atomic<int> made{0};
+    const auto make = [&](int status) {
+        return [&made, status] {
+            const int number = ++made;
+            std::this_thread::sleep_for(20ms); // long enough for every reader to arrive meanwhile
+            return Board::MakeAnswer(status, "made " + std::to_string(number));
+        };
+    };
+    // Eight readers at once; what each was served.
+    const auto readers = [&](Board::AnswerCache& cache) {
+        std::mutex lock;
+        std::vector<std::string> seen;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                const std::string body = cache.Get(3, make(200))->body;
+                std::lock_guard guard(lock);
+                seen.push_back(body);
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        return seen;
+    };
+
+    Board::AnswerCache cache(60s, 4);
+    EXPECT_EQ(cache.Get(1, make(200))->body, "made 1");
+    EXPECT_EQ(cache.Get(1, make(200))->body, "made 1");
+    cache.Forget();
+    EXPECT_EQ(cache.Get(1, make(200))->body, "made 2");
+    // A refusal is not kept.
+    EXPECT_EQ(cache.Get(2, make(404))->status, 404);
+    EXPECT_EQ(cache.Get(2, make(404))->body, "made 4");
+    // It holds no more than its capacity: after ten other keys the first is made again.
+    for (int key = 10; key < 20; ++key)
+        cache.Get(key, make(200));
+    const int filled = made.load();
+    cache.Get(10, make(200));
+    EXPECT_EQ(made.load(), filled + 1);
+    // After Forget() (or at first) every reader waits for the one answer being made.
+    cache.Forget();
+    const int before = made.load();
+    for (const std::string& body : readers(cache))
+        EXPECT_EQ(body, "made " + std::to_string(before + 1));
+    EXPECT_EQ(made.load(), before + 1);
+
+    // Once an answer is old, one reader makes the next while the others are served the old one.
+    Board::AnswerCache young(1s, 4);
+    const std::string first = young.Get(3, make(200))->body;
+    std::this_thread::sleep_for(1050ms);
+    const std::vector<std::string> seen = readers(young);
+    const std::string second = "made " + std::to_string(made.load());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), first) + std::count(seen.begin(), seen.end(), second), 8);
+    EXPECT_EQ(young.Get(3, make(200))->body, second);
+}
+
+TEST(Answers, RemadeAfterAChangeAllAtOnce)
+{
+    using namespace std::chrono_literals;
+    Board::AnswerCache cache(60s, 16);
+    int made = 0;
+    const auto make = [&made](const std::string& body) {
+        return [&made, body] {
+            ++made;
+            return Board::MakeAnswer(200, body);
+        };
+    };
+    std::vector<long long> remade;
+    const auto remake = [&remade](long long key) {
+        remade.push_back(key);
+        return Board::MakeAnswer(200, "new " + std::to_string(key));
+    };
+    cache.Get(1, make("one"));
+    cache.Get(2, make("two"));
+    cache.Remake(remake);
+    std::sort(remade.begin(), remade.end());
+    EXPECT_EQ(remade, (std::vector<long long>{1, 2}));
+    EXPECT_EQ(cache.Get(1, make("x"))->body, "new 1");
+    EXPECT_EQ(cache.Get(2, make("x"))->body, "new 2");
+    EXPECT_EQ(made, 2);
+    // What was forgotten is not made again.
+    cache.Forget();
+    remade.clear();
+    cache.Remake(remake);
+    EXPECT_TRUE(remade.empty());
+    EXPECT_EQ(cache.Get(1, make("three"))->body, "three");
+    // A failure forgets everything and is passed on.
+    EXPECT_THROW(cache.Remake([](long long) -> Board::Answer { throw std::runtime_error("no database"); }),
+                 std::runtime_error);
+    EXPECT_EQ(cache.Get(1, make("four"))->body, "four");
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // The server.
 
 TEST(Server, TakesAGameOverAndServesItBack)
@@ -387,6 +509,15 @@ TEST(Server, TakesAGameOverAndServesItBack)
     EXPECT_EQ(run.body.at("score"), swing.games[0].score);
     EXPECT_EQ(run.body.at("name"), "Player One");
     EXPECT_NE(run.Header("Cache-Control").find("max-age"), std::string::npos);
+    // Asked again with its entity tag: 304, no body and no length (it would have to be the 200's).
+    const auto again = board.Get("/api/runs/" + std::to_string(id), {{"If-None-Match", run.Header("ETag")}});
+    EXPECT_EQ(again.status, 304);
+    EXPECT_TRUE(again.text.empty());
+    EXPECT_EQ(again.Header("Content-Length"), "");
+    EXPECT_EQ(again.Header("ETag"), run.Header("ETag"));
+    const auto oneRun = board.Get("/api/top?character=0&limit=5");
+    ASSERT_FALSE(oneRun.Header("ETag").empty());
+    EXPECT_EQ(board.Get("/api/top?character=0&limit=5", {{"If-None-Match", oneRun.Header("ETag")}}).status, 304);
 
     const auto recording = board.Get("/api/runs/" + std::to_string(id) + "/recording");
     ASSERT_EQ(recording.status, 200);
@@ -401,8 +532,10 @@ TEST(Server, TakesAGameOverAndServesItBack)
     const auto second = board.Submit(Body(idle, tricky));
     ASSERT_EQ(second.status, 201);
 
-    const auto top = board.Get("/api/top?character=0&limit=5");
+    // The list the client holds is out of date at once: the whole new one comes.
+    const auto top = board.Get("/api/top?character=0&limit=5", {{"If-None-Match", oneRun.Header("ETag")}});
     ASSERT_EQ(top.status, 200) << top.text;
+    EXPECT_NE(top.Header("ETag"), oneRun.Header("ETag"));
     EXPECT_NE(top.Header("Cache-Control").find("max-age"), std::string::npos);
     const json& runs = top.body.at("characters").at(0).at("runs");
     ASSERT_EQ(runs.size(), 2u);
@@ -457,7 +590,7 @@ TEST(Server, EachGameOfARecordingOnceWithItsCharacter)
 
 TEST(Server, ForgedAndBrokenRunsAreRefusedWithTheirReason)
 {
-    BoardProcess board(NewDatabase(), {"--max-frames", "100000", "--max-body", "65536", "--submit-rate", "100000"});
+    BoardProcess board(NewDatabase(), {"--max-frames", "100000", "--max-body", "65536", "--submit-rate", "1048576"});
     const std::uint32_t seed = board.Seed();
     const Recording idle = Record(seed, Idle, 6000);
     ASSERT_EQ(idle.games.size(), 1u);
@@ -604,7 +737,7 @@ TEST(Server, OperatorHidesARunWithTheToken)
 // issued seed where they name one, so they reach the replay): each is refused, and the board answers on.
 TEST(Server, HostileRecordingsNeverTakeItDown)
 {
-    BoardProcess board(NewDatabase(), {"--submit-rate", "100000", "--max-frames", "200000"});
+    BoardProcess board(NewDatabase(), {"--submit-rate", "1048576", "--max-frames", "200000"});
     std::vector<std::string> inputs;
     for (const auto& entry : fs::directory_iterator(fs::path(MIMI_SOURCE_DIR) / "fuzz/regressions/input_script"))
         inputs.push_back(ReadFile(entry.path()));
@@ -760,7 +893,7 @@ TEST(Server, SlowClientIsTimedOut)
 TEST(Kill, EveryAcknowledgedRunSurvives)
 {
     const std::string database = NewDatabase();
-    auto board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "100000"});
+    auto board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "1048576"});
     constexpr int Runs = 16;
     struct Sent {
         Recording recording;
@@ -807,7 +940,7 @@ TEST(Kill, EveryAcknowledgedRunSurvives)
         Shell("bash " + Quote(PostgresScript()) + " restart " + Quote(postgresDir), &status);
         ASSERT_EQ(status, 0);
     }
-    board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "100000"});
+    board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "1048576"});
     int present = 0;
     for (const Sent& s : sent) {
         if (s.id == 0)
