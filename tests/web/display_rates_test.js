@@ -1,7 +1,8 @@
 // The game's speed on displays of any refresh rate: the real page in headless Chromium, its
 // requestAnimationFrame replaced by a virtual display whose frames the test runs one by one with
-// timestamps 1000/Hz apart, so a few virtual seconds per rate take a few real ones. A step is a frame
-// the game presents.
+// timestamps 1000/Hz apart, so a few virtual seconds per rate take a few real ones. A step is one run of
+// the game's frame (it reads the clock at its own time); a frame that runs two steps draws and presents
+// only the second's picture.
 //   node display_rates_test.js SITE_DIR [CHROMIUM]      (puppeteer-core found through NODE_PATH)
 'use strict';
 const fs = require('fs');
@@ -27,43 +28,49 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 // Before the page's scripts: animation frames go to the real display until the test takes them over.
 function virtualDisplay() {
   const realFrame = window.requestAnimationFrame.bind(window);
-  let waiting = [], virtual = false, now = 0, presents = 0;
+  let waiting = [], virtual = false, now = 0, steps = 0, presents = 0;
   window.requestAnimationFrame = callback => {
     if (!virtual) return realFrame(callback);
     waiting.push(callback);
     return waiting.length;
   };
-  // The game's present, counted once the game is there.
-  function countPresents() {
+  // The game's steps and presents, counted once the game is there.
+  function countSteps() {
     const web = window.Module && window.Module.mimiWeb;
     if (!web || web.ratesCounted) return;
-    const realPresent = web.present;
+    const realPresent = web.present, realFrameTime = web.setFrameTime;
     web.present = function () {
       ++presents;
       return realPresent.apply(this, arguments);
+    };
+    web.setFrameTime = function (t) {
+      if (t >= 0) ++steps;
+      return realFrameTime.apply(this, arguments);
     };
     web.ratesCounted = true;
   }
   window.virtualDisplay = {
     take() {
-      countPresents();
+      countSteps();
       virtual = true;
       now = performance.now();
     },
     ready: () => waiting.length > 0,
-    // Runs `frames` frames of a display at hz, after a pause of pauseMs; the steps each frame ran.
+    // Runs `frames` frames of a display at hz, after a pause of pauseMs; the steps each frame ran, and
+    // the pictures it presented.
     run(hz, frames, pauseMs = 0) {
       now += pauseMs;
-      const steps = [];
+      const ran = [], shown = [];
       for (let i = 0; i < frames; ++i) {
         now += 1000 / hz;
         const callbacks = waiting;
         waiting = [];
-        const before = presents;
+        const stepsBefore = steps, presentsBefore = presents;
         for (const callback of callbacks) callback(now);
-        steps.push(presents - before);
+        ran.push(steps - stepsBefore);
+        shown.push(presents - presentsBefore);
       }
-      return steps;
+      return {steps: ran, presents: shown};
     },
   };
 }
@@ -112,7 +119,7 @@ const Seconds = 2;
     for (const rate of Rates) {
       // Half a second to settle after the change of rate, then the frames counted.
       await page.evaluate(hz => window.virtualDisplay.run(hz, hz / 2), rate.hz);
-      const steps = await page.evaluate((hz, s) => window.virtualDisplay.run(hz, hz * s), rate.hz, Seconds);
+      const {steps, presents} = await page.evaluate((hz, s) => window.virtualDisplay.run(hz, hz * s), rate.hz, Seconds);
       const f = figures(steps, rate.hz);
       lines.push(rate.hz + ' Hz: ' + f.perSecond.toFixed(1) + ' steps/s, largest gap ' + f.largestGap + ' frames, at most ' +
                  f.most + ' steps in a frame');
@@ -123,10 +130,13 @@ const Seconds = 2;
             ' frames, at most two steps in a frame)', JSON.stringify(f));
       if (rate.hz === 60)
         check(steps.every(n => n === 1), what + ': one step in every frame', JSON.stringify(steps));
+      // Two steps in a frame draw one picture: the first's would be covered before the screen shows it.
+      check(presents.every((n, i) => n === Math.min(steps[i], 1)), what + ': one picture in every frame that steps',
+            JSON.stringify({steps, presents}));
     }
     // Half a second without frames (a long collection), then 60 Hz again: no burst of steps to catch up.
     await page.evaluate(() => window.virtualDisplay.run(60, 60));
-    const afterStall = await page.evaluate(() => window.virtualDisplay.run(60, 60, 500));
+    const afterStall = (await page.evaluate(() => window.virtualDisplay.run(60, 60, 500))).steps;
     check(afterStall[0] <= 2 && afterStall.slice(1).every(n => n === 1),
           'after a stall the game goes on at its pace, no burst of steps', JSON.stringify(afterStall));
     check(problems.length === 0, 'no page error', problems.join('; '));
