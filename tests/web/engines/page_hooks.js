@@ -3,30 +3,37 @@
 //   - what went wrong: console errors, uncaught errors and rejections;
 //   - what is heard: every connection to an audio context's output passes through a meter;
 //   - how far the canvas is from a desktop frame (served beside the page under __test/);
-//   - how many animation frames came, and how many of them presented a new picture of the game.
+//   - how many animation frames came, how many of them presented a new picture of the game, how many
+//     steps the game ran, and how long the page's own script took in them.
 (function () {
   'use strict';
   var problems = [];
   var meters = [];
-  var frames = 0, shownFrames = 0, presents = 0;
+  var frames = 0, shownFrames = 0, presents = 0, steps = 0, scriptMs = 0;
   var realFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = function (callback) {
     return realFrame(function (time) {
       countPresents();
-      var before = presents;
+      var before = presents, start = performance.now();
       callback(time);
+      scriptMs += performance.now() - start;
       ++frames;
       if (presents > before) ++shownFrames;
     });
   };
-  // The game's present, counted once the game is there.
+  // The game's presents and steps (each step reads the clock at its own time), counted once the game
+  // is there.
   function countPresents() {
     var web = window.Module && window.Module.mimiWeb;
     if (!web || web.mimiCounted) return;
-    var realPresent = web.present;
+    var realPresent = web.present, realFrameTime = web.setFrameTime;
     web.present = function () {
       ++presents;
       return realPresent.apply(this, arguments);
+    };
+    web.setFrameTime = function (t) {
+      if (t >= 0) ++steps;
+      return realFrameTime.apply(this, arguments);
     };
     web.mimiCounted = true;
   }
@@ -64,7 +71,7 @@
   var references = {};
   window.mimiTest = {
     frames: function () {
-      return {frames: frames, shown: shownFrames, presents: presents, at: performance.now()};
+      return {frames: frames, shown: shownFrames, presents: presents, steps: steps, scriptMs: scriptMs, at: performance.now()};
     },
     problems: function () {
       return problems.slice();
