@@ -83,14 +83,22 @@ var MimiWeb = (function () {
     if (ctx) applyBlend();
   };
 
+  // The clear waits for the frame's first draw: a solid picture over the whole canvas (the game's
+  // backgrounds) covers it anyway, and a fill of the whole canvas is as costly as a whole frame of the
+  // simplest animation where the engine draws in software.
+  var clearPending = false;
   web.clear = function () {
+    clearPending = true;
+  };
+  function clearNow() {
+    clearPending = false;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalCompositeOperation = 'source-over';
     ctx.globalAlpha = 1;
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, width, height);
     applyBlend();
-  };
+  }
 
   // Where every drawn frame is presented (no half drawing), the game draws straight onto the visible
   // canvas: a copy of the whole back buffer a frame is the largest single cost of a frame in some
@@ -105,6 +113,7 @@ var MimiWeb = (function () {
 
   var framesShown = 0, firstFrameMs = -1;
   web.present = function () {
+    if (clearPending) clearNow();
     if (!direct) screenCtx.drawImage(back, 0, 0);
     if (++framesShown === 1) firstFrameMs = performance.now();
     if (page.presented) page.presented();
@@ -159,7 +168,10 @@ var MimiWeb = (function () {
 
   web.draw = function (sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh) {
     var s = sheets[sheet];
-    if (tint && shade && blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid)) {
+    var solid = blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid);
+    if (clearPending && !(solid && dx <= 0 && dy <= 0 && dx + dw >= width && dy + dh >= height)) clearNow();
+    clearPending = false;
+    if (tint && shade && solid) {
       // A solid picture drawn opaque (a fading background): drawn as it is, then darkened in place,
       // the same colours without a pass through the scratch canvas.
       ctx.drawImage(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, dx, dy, dw, dh);
@@ -174,6 +186,7 @@ var MimiWeb = (function () {
 
   // Rotated about the pivot (from the drawn rectangle's corner), mirrored within the rectangle.
   web.drawTurned = function (sheet, keyed, sx, sy, sw, sh, x, y, w, h, angle, px, py, mirror) {
+    if (clearPending) clearNow();
     var picture = source(sheet, keyed, sx, sy, sw, sh);
     var c = Math.cos(angle), s = Math.sin(angle);
     ctx.setTransform(c, s, -s, c, x + px - (c * px - s * py), y + py - (s * px + c * py));
@@ -184,6 +197,7 @@ var MimiWeb = (function () {
   };
 
   web.fill = function (x, y, w, h, rgb) {
+    if (clearPending) clearNow();
     ctx.fillStyle = rgbStyle(rgb);
     ctx.fillRect(x, y, w, h);
   };
@@ -201,6 +215,7 @@ var MimiWeb = (function () {
   };
   // Glyph edges are always blended (no blend only means full strength, which applyBlend gives).
   web.drawText = function (slot, x, y, w, h) {
+    if (clearPending) clearNow();
     ctx.drawImage(textCanvases[slot], 0, 0, w, h, x, y, w, h);
   };
 
