@@ -83,6 +83,13 @@ public:
     bool running = true;
     int fps = 0;
     int frameCount = 0;
+    // False for a step whose picture would be covered before anyone sees it (a browser that runs two
+    // steps in one display frame shows only the second's): the step runs as any other but neither
+    // clears, draws nor presents.
+    bool stepShown = true;
+    // Whether the frame being run is drawn and presented: a shown step, every second one under half
+    // drawing.
+    bool DrawsFrame() const { return stepShown && !(halfDraw && frameCount % 2 != 0); }
     std::unique_ptr<SceneBase> currentScene;
     FrameTimer frameTimer;
     InputControl input;

@@ -39,9 +39,10 @@ int StartUp(SceneFactory firstScene)
     return 0;
 }
 
-bool FrameStep()
+bool FrameStep(bool shown)
 {
     Application& application = *app;
+    application.stepShown = shown;
     if (!application.running)
         return false;
     Platform::SleepOneMs();
@@ -49,7 +50,8 @@ bool FrameStep()
         application.WaitForFrame();
         return true;
     }
-    Platform::ClearScreen();
+    if (shown)
+        Platform::ClearScreen();
     if (application.currentScene) {
         SceneBase* next = application.currentScene->Run();
         if (!next) {
@@ -67,7 +69,7 @@ bool FrameStep()
             application.currentScene.reset(next);
         }
     }
-    if (!(application.halfDraw && application.frameCount % 2 != 0))
+    if (application.DrawsFrame())
         Platform::PresentFrame();
     ++application.frameCount;
     if (Platform::PumpMessages() != 0 || Platform::IsKeyDown(Platform::KeyEscape) != 0 ||

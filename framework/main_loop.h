@@ -21,7 +21,9 @@ int StartUp(SceneFactory firstScene);
 // One pass of the frame loop. Sleeps a millisecond, then, if the frame timer says a frame is due:
 // clears the screen, runs the current scene (which may hand over to another), presents the frame
 // unless half drawing skips it, counts the frame and pumps the platform's messages. If no frame is
-// due it sleeps through most of the wait instead and draws nothing.
+// due it sleeps through most of the wait instead and draws nothing. A step that is not `shown` (its
+// picture would be covered by the next one's before the screen shows it) runs the same but neither
+// clears, draws nor presents.
 //
 // Returns true while the program goes on, false once it ends: a scene returned no scene (that frame is
 // not presented), a scene cleared `running` (its frame was finished), the window was closed or Escape
@@ -32,7 +34,7 @@ int StartUp(SceneFactory firstScene);
 // figure follow from the platform's clock, not from how often FrameStep is called: a caller that calls
 // faster only gets more passes without a frame. The sleeps are the backend's; a backend that cannot
 // block (a browser) may return from them at once.
-bool FrameStep();
+bool FrameStep(bool shown = true);
 
 // EndPlatform; returns the exit status: 0, or nonzero once a resource failed to load.
 int ShutDown();

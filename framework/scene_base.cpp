@@ -14,7 +14,7 @@ SceneBase* SceneBase::Run()
     input.padBits = app->tape.Take(app->frameCount, Platform::ReadPadInput(Platform::PadKeyboardAndFirstPad));
     input.Update(input.padBits);
     SceneBase* next = Update();
-    if (!(app->halfDraw && app->frameCount % 2 != 0))
+    if (app->DrawsFrame())
         Draw();
     ++frameCount;
     return next;

@@ -57,9 +57,9 @@ Platform::InputScript watched;
 Framework::IniValues watchedSettings;
 const Framework::SceneBase* watchedScene = nullptr; // compared only
 
-bool Step()
+bool Step(bool shown)
 {
-    const bool goOn = Framework::FrameStep();
+    const bool goOn = Framework::FrameStep(shown);
     if (watching) {
         // Whose game it is, for a recording that carries no label.
         const Framework::SceneBase* scene = Framework::app->currentScene.get();

@@ -15,7 +15,9 @@ void DrawOnScreen(bool on);
 // Calls step from the animation frames (not while the page is hidden or has lost the focus) until it
 // returns false, then finish; the page then shows its end screen, or the error for a nonzero status.
 // Paced, the steps come at the game's own rate on a display of any refresh rate (frame_pacing.h), the
-// clock reading each step's time; unpaced (free running), one step per animation frame.
-void RunAnimationFrames(bool (*step)(), int (*finish)(), bool unpaced);
+// clock reading each step's time; unpaced (free running), one step per animation frame. `shown` is
+// false for a step whose picture the next step of the same animation frame covers (only when drawing
+// on screen): it need not draw.
+void RunAnimationFrames(bool (*step)(bool shown), int (*finish)(), bool unpaced);
 
 } // namespace Platform

@@ -6,6 +6,7 @@ mergeInto(LibraryManager.library, {
   // at least 16 ms apart on the millisecond clock.
   $MimiClock: {
     frameTime: -1,
+    steps: 0, // the game's steps so far: each sets the clock to its time
   },
 
   mimi_now__deps: ['$MimiClock'],
@@ -15,6 +16,7 @@ mergeInto(LibraryManager.library, {
 
   mimi_frame_time__deps: ['$MimiClock'],
   mimi_frame_time: function (t) {
+    if (t >= 0) ++MimiClock.steps;
     MimiClock.frameTime = t;
   },
 
@@ -44,7 +46,7 @@ mergeInto(LibraryManager.library, {
   // What the page may call: a key by its code (rawKey) or the game's id (keyEvent), the page's own hold
   // of the game, a piece of music that has arrived; what it and its tests may ask (stats). `parts` are
   // the runtime's parts, for tests that watch them.
-  $MimiWeb__deps: ['$MimiScreen', '$MimiPictures', '$MimiText', '$MimiAudio', '$MimiMusic', '$MimiInput'],
+  $MimiWeb__deps: ['$MimiClock', '$MimiScreen', '$MimiPictures', '$MimiText', '$MimiAudio', '$MimiMusic', '$MimiInput'],
   $MimiWeb__postset: "Module['mimiWeb'] = MimiWeb;",
   $MimiWeb: {
     rawKey: function (code, down) {
@@ -59,11 +61,12 @@ mergeInto(LibraryManager.library, {
     musicArrived: function (name) {
       MimiMusic.arrived(name);
     },
-    // Frames shown (and when the first was), effects started, the sound's state, the piece playing,
+    // Steps run, frames shown (and when the first was), effects started, the sound's state, the piece playing,
     // the pieces decoded.
     stats: function () {
       var m = MimiMusic;
       return {
+        steps: MimiClock.steps,
         frames: MimiScreen.framesShown,
         firstFrameMs: MimiScreen.firstFrameMs,
         effects: MimiAudio.effectsStarted,

@@ -83,8 +83,10 @@ mergeInto(LibraryManager.library, {
 
   mimi_draw__deps: ['$MimiPictures'],
   mimi_draw: function (sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh) {
-    var p = MimiPictures, ctx = MimiScreen.ctx, s = p.sheets[sheet];
-    if (p.tint && p.shade && MimiScreen.blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid)) {
+    var p = MimiPictures, screen = MimiScreen, ctx = screen.ctx, s = p.sheets[sheet];
+    var solid = screen.blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid);
+    screen.drawing(solid && dx <= 0 && dy <= 0 && dx + dw >= screen.width && dy + dh >= screen.height);
+    if (p.tint && p.shade && solid) {
       // A solid picture drawn opaque (a fading background): drawn as it is, then darkened in place,
       // the same colours without a pass through the scratch canvas.
       ctx.drawImage(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, dx, dy, dw, dh);
@@ -101,6 +103,7 @@ mergeInto(LibraryManager.library, {
   mimi_draw_turned__deps: ['$MimiPictures'],
   mimi_draw_turned: function (sheet, keyed, sx, sy, sw, sh, x, y, w, h, angle, px, py, mirror) {
     var p = MimiPictures, ctx = MimiScreen.ctx;
+    MimiScreen.drawing(false);
     var picture = p.source(sheet, keyed, sx, sy, sw, sh);
     var c = Math.cos(angle), s = Math.sin(angle);
     ctx.setTransform(c, s, -s, c, x + px - (c * px - s * py), y + py - (s * px + c * py));
@@ -113,6 +116,7 @@ mergeInto(LibraryManager.library, {
   mimi_fill__deps: ['$MimiScreen'],
   mimi_fill: function (x, y, w, h, rgb) {
     var ctx = MimiScreen.ctx;
+    MimiScreen.drawing(false);
     ctx.fillStyle = 'rgb(' + (rgb >> 16 & 255) + ',' + (rgb >> 8 & 255) + ',' + (rgb & 255) + ')';
     ctx.fillRect(x, y, w, h);
   },

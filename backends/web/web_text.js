@@ -20,6 +20,7 @@ mergeInto(LibraryManager.library, {
   // Glyph edges are always blended (no blend only means full strength, which the blend gives).
   mimi_draw_text__deps: ['$MimiText'],
   mimi_draw_text: function (slot, x, y, w, h) {
+    MimiScreen.drawing(false);
     MimiScreen.ctx.drawImage(MimiText.canvases[slot], 0, 0, w, h, x, y, w, h);
   },
 });

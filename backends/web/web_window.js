@@ -15,6 +15,10 @@ mergeInto(LibraryManager.library, {
     // Whether the game draws straight onto the visible canvas (web_page.h: DrawOnScreen).
     direct: false,
     framesShown: 0, firstFrameMs: -1,
+    // The clear waits for the frame's first draw: a solid picture over the whole canvas (the game's
+    // backgrounds) covers it anyway, and a fill of the whole canvas is as costly as a whole frame of
+    // the simplest animation where the engine draws in software.
+    clearPending: false,
 
     canvasOf: function (w, h) {
       var c = document.createElement('canvas');
@@ -27,6 +31,22 @@ mergeInto(LibraryManager.library, {
       var g = c.getContext('2d', opaque ? {alpha: false} : undefined);
       g.imageSmoothingEnabled = false;
       return g;
+    },
+    // Called before every draw: the clear still owed, unless `covers` (the draw fills the whole
+    // canvas with a solid picture).
+    drawing: function (covers) {
+      if (MimiScreen.clearPending && !covers) MimiScreen.clearNow();
+      MimiScreen.clearPending = false;
+    },
+    clearNow: function () {
+      var s = MimiScreen, ctx = s.ctx;
+      s.clearPending = false;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalCompositeOperation = 'source-over';
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, s.width, s.height);
+      s.applyBlend();
     },
     // The blend of the next draws on the back buffer.
     applyBlend: function () {
@@ -66,13 +86,7 @@ mergeInto(LibraryManager.library, {
 
   mimi_clear__deps: ['$MimiScreen'],
   mimi_clear: function () {
-    var ctx = MimiScreen.ctx;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalCompositeOperation = 'source-over';
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, MimiScreen.width, MimiScreen.height);
-    MimiScreen.applyBlend();
+    MimiScreen.clearPending = true;
   },
 
   // Where every drawn frame is presented (no half drawing), the game draws straight onto the visible
@@ -90,6 +104,7 @@ mergeInto(LibraryManager.library, {
   mimi_present__deps: ['$MimiScreen', '$MimiPageHooks'],
   mimi_present: function () {
     var s = MimiScreen;
+    s.drawing(false);
     if (!s.direct) s.screenCtx.drawImage(s.back, 0, 0);
     if (++s.framesShown === 1) s.firstFrameMs = performance.now();
     if (MimiPageHooks.presented) MimiPageHooks.presented();

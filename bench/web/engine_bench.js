@@ -43,14 +43,16 @@ async function until(browser, test, what, ms = 60000) {
   throw new Error('timed out waiting for ' + what);
 }
 
-// Frames a second, over `seconds`: all animation frames, and those that showed a new picture.
+// Frames a second, over `seconds`: all animation frames, those that showed a new picture, the game's
+// steps; and the page's own script time in an animation frame (milliseconds).
 async function frameRate(browser) {
   const count = () => window.mimiTest.frames();
   const a = await browser.run(count);
   await sleep(seconds * 1000);
   const b = await browser.run(count);
   const per = (x, y) => (y - x) * 1000 / (b.at - a.at);
-  return {frames: per(a.frames, b.frames), shown: per(a.shown, b.shown), presents: per(a.presents, b.presents)};
+  return {frames: per(a.frames, b.frames), shown: per(a.shown, b.shown), steps: per(a.steps, b.steps),
+          scriptMs: (b.scriptMs - a.scriptMs) / Math.max(1, b.frames - a.frames)};
 }
 
 async function press(browser, code) {
@@ -96,18 +98,24 @@ async function measure(engine, site, work) {
   const site = await serveWithHooks(siteDir, {'trivial.html': Buffer.from(Trivial)});
   let status = 0;
   try {
-    console.log('engine    game fps  (steps/s)  trivial fps (before, after)  game/trivial');
+    console.log('load average ' + os.loadavg().map(l => l.toFixed(1)).join(' ') + ' on ' + os.cpus().length + ' cores');
+    console.log('engine    game fps (steps/s, script ms)  trivial fps (before, after)  game/trivial');
+    const shares = [];
     for (const engine of engines) {
       const dir = path.join(work, engine);
       fs.mkdirSync(dir);
       const r = await measure(engine, site, dir);
       const trivial = (r.trivial[0] + r.trivial[1]) / 2;
       const ratio = r.game.shown / trivial;
-      console.log(engine.padEnd(9) + r.game.shown.toFixed(1).padStart(9) + ('(' + r.game.presents.toFixed(1) + ')').padStart(11) +
+      shares.push(engine + ' ' + (100 * ratio).toFixed(0) + '%' + (ratio >= 0.9 ? '' : ' (below 90%)'));
+      console.log(engine.padEnd(9) + r.game.shown.toFixed(1).padStart(9) +
+                  (' (' + r.game.steps.toFixed(1) + ', ' + r.game.scriptMs.toFixed(1) + ')').padEnd(20) +
                   trivial.toFixed(1).padStart(13) + (' (' + r.trivial.map(t => t.toFixed(1)).join(', ') + ')').padEnd(16) +
                   ((100 * ratio).toFixed(0) + '%').padStart(14) +
                   (ratio >= 0.9 ? '' : '   below the 90% goal'));
     }
+    console.log('game / trivial: ' + shares.join(', ') + '; load average now ' +
+                os.loadavg().map(l => l.toFixed(1)).join(' '));
   } catch (e) {
     console.error(e.stack || String(e));
     status = 1;

@@ -1,7 +1,8 @@
 // The game's speed on displays of any refresh rate: the real page in headless Chromium, its
 // requestAnimationFrame replaced by a virtual display whose frames the test runs one by one with
-// timestamps 1000/Hz apart, so a few virtual seconds per rate take a few real ones. A step is a frame
-// the game presents.
+// timestamps 1000/Hz apart, so a few virtual seconds per rate take a few real ones. A step is one run of
+// the game's frame (it reads the clock at its own time); a frame that runs two steps draws and presents
+// only the second's picture.
 //   node display_rates_test.js SITE_DIR [CHROMIUM]      (puppeteer-core found through NODE_PATH)
 'use strict';
 const {serveSite} = require('../../tools/web/serve_site');
@@ -22,27 +23,30 @@ function virtualDisplay() {
     waiting.push(callback);
     return waiting.length;
   };
-  // The frames the game has presented so far.
-  const presented = () => window.Module.mimiWeb.stats().frames;
+  // The steps the game has run and the frames it has presented so far.
+  const counts = () => window.Module.mimiWeb.stats();
   window.virtualDisplay = {
     take() {
       virtual = true;
       now = performance.now();
     },
     ready: () => waiting.length > 0,
-    // Runs `frames` frames of a display at hz, after a pause of pauseMs; the steps each frame ran.
+    // Runs `frames` frames of a display at hz, after a pause of pauseMs; the steps each frame ran, and
+    // the pictures it presented.
     run(hz, frames, pauseMs = 0) {
       now += pauseMs;
-      const steps = [];
+      const ran = [], shown = [];
       for (let i = 0; i < frames; ++i) {
         now += 1000 / hz;
         const callbacks = waiting;
         waiting = [];
-        const before = presented();
+        const before = counts();
         for (const callback of callbacks) callback(now);
-        steps.push(presented() - before);
+        const after = counts();
+        ran.push(after.steps - before.steps);
+        shown.push(after.frames - before.frames);
       }
-      return steps;
+      return {steps: ran, presents: shown};
     },
   };
 }
@@ -89,7 +93,8 @@ runTest(work, async () => {
   for (const rate of Rates) {
     // Half a second to settle after the change of rate, then the frames counted.
     await page.evaluate(hz => window.virtualDisplay.run(hz, hz / 2), rate.hz);
-    const steps = await page.evaluate((hz, s) => window.virtualDisplay.run(hz, hz * s), rate.hz, Seconds);
+    const {steps, presents} =
+      await page.evaluate((hz, s) => window.virtualDisplay.run(hz, hz * s), rate.hz, Seconds);
     const f = figures(steps, rate.hz);
     lines.push(rate.hz + ' Hz: ' + f.perSecond.toFixed(1) + ' steps/s, largest gap ' + f.largestGap + ' frames, at most ' +
                f.most + ' steps in a frame');
@@ -100,10 +105,13 @@ runTest(work, async () => {
           ' frames, at most two steps in a frame)', JSON.stringify(f));
     if (rate.hz === 60)
       check(steps.every(n => n === 1), what + ': one step in every frame', JSON.stringify(steps));
+    // Two steps in a frame draw one picture: the first's would be covered before the screen shows it.
+    check(presents.every((n, i) => n === Math.min(steps[i], 1)), what + ': one picture in every frame that steps',
+          JSON.stringify({steps, presents}));
   }
   // Half a second without frames (a long collection), then 60 Hz again: no burst of steps to catch up.
   await page.evaluate(() => window.virtualDisplay.run(60, 60));
-  const afterStall = await page.evaluate(() => window.virtualDisplay.run(60, 60, 500));
+  const afterStall = (await page.evaluate(() => window.virtualDisplay.run(60, 60, 500))).steps;
   check(afterStall[0] <= 2 && afterStall.slice(1).every(n => n === 1),
         'after a stall the game goes on at its pace, no burst of steps', JSON.stringify(afterStall));
   check(problems.length === 0, 'no page error', problems.join('; '));

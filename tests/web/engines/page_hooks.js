@@ -3,26 +3,31 @@
 //   - what went wrong: console errors, uncaught errors and rejections;
 //   - what is heard: every connection to an audio context's output passes through a meter;
 //   - how far the canvas is from a desktop frame (served beside the page under __test/);
-//   - how many animation frames came, and how many of them presented a new picture of the game.
+//   - how many animation frames came, how many of them presented a new picture of the game, how many
+//     steps the game ran, and how long the page's own script took in them.
 (function () {
   'use strict';
   var problems = [];
   var meters = [];
-  var frames = 0, shownFrames = 0, presents = 0;
+  var frames = 0, shownFrames = 0, presents = 0, steps = 0, scriptMs = 0;
   var realFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = function (callback) {
     return realFrame(function (time) {
-      var before = presented();
+      var before = counted().frames, start = performance.now();
       callback(time);
+      scriptMs += performance.now() - start;
       ++frames;
-      presents = presented();
+      var now = counted();
+      presents = now.frames;
+      steps = now.steps;
       if (presents > before) ++shownFrames;
     });
   };
-  // The frames the game has presented so far (0 before it is there).
-  function presented() {
+  // The game's presents and steps so far (each step reads the clock at its own time; 0 before the
+  // game is there).
+  function counted() {
     var web = window.Module && window.Module.mimiWeb;
-    return web ? web.stats().frames : 0;
+    return web ? web.stats() : {frames: 0, steps: 0};
   }
 
   // Whatever goes to a context's speakers goes through one tap per context, which a meter listens to.
@@ -58,7 +63,7 @@
   var references = {};
   window.mimiTest = {
     frames: function () {
-      return {frames: frames, shown: shownFrames, presents: presents, at: performance.now()};
+      return {frames: frames, shown: shownFrames, presents: presents, steps: steps, scriptMs: scriptMs, at: performance.now()};
     },
     problems: function () {
       return problems.slice();
