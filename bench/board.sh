@@ -47,7 +47,7 @@ echo "replays of a three-minute game: $runs in $(awk -v u="$user" -v s="$system"
 
 # ---- The server -------------------------------------------------------------------------------------
 ${BOARD_NICE:+nice -n "$BOARD_NICE"} "$build/mimi-board" --port 0 --database "$work/board.sqlite" --resources "$build/Resource" \
-  --submit-rate 100000 --seed-rate 100000 >"$work/out" 2>"$work/err" &
+  --submit-rate 100000 --submit-burst 1000 --seed-rate 100000 --seed-burst 1000 >"$work/out" 2>"$work/err" &
 board=$!
 MIMI_PIDS+=("$board")
 for _ in $(seq 100); do

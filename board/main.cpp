@@ -39,8 +39,10 @@ Limits:
   --threads N            connections served at once, a thread each (default 256)
   --timeout SECONDS      read and write timeout of a connection (default 5)
   --seed-lifetime SECONDS  how long an issued seed can be played and sent (default 7200)
-  --submit-rate N        runs per minute from one address (default 6, bursts of 10)
-  --seed-rate N          seeds per minute from one address (default 30, bursts of 30)
+  --submit-rate N        runs per minute from one address (default 6)
+  --submit-burst N       runs one address may send at once before the rate counts (default 10)
+  --seed-rate N          seeds per minute from one address (default 30)
+  --seed-burst N         seeds one address may ask for at once (default 30)
   --verifier PROGRAM     the replaying program (default: this one)
   --help, --version
 )";
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
             {"--verify-cpu", 1, 3600}, {"--verify-memory", 0, 1 << 20}, {"--verify-timeout", 1, 3600},
             {"--verifiers", 1, 1024}, {"--queue-seconds", 0, 3600}, {"--threads", 1, 4096},
             {"--timeout", 1, 3600}, {"--seed-lifetime", 1, 1 << 30}, {"--submit-rate", 1, 1 << 20},
-            {"--seed-rate", 1, 1 << 20},
+            {"--seed-rate", 1, 1 << 20}, {"--submit-burst", 1, 1 << 20}, {"--seed-burst", 1, 1 << 20},
         };
         // clang-format on
         bool isNumber = false;
@@ -160,6 +162,10 @@ int main(int argc, char** argv)
             settings.submitPerMinute = static_cast<double>(n);
         else if (option == "--seed-rate")
             settings.seedPerMinute = static_cast<double>(n);
+        else if (option == "--submit-burst")
+            settings.submitBurst = static_cast<double>(n);
+        else if (option == "--seed-burst")
+            settings.seedBurst = static_cast<double>(n);
         else if (option == "--address")
             settings.address = value;
         else if (option == "--database")

@@ -590,7 +590,8 @@ TEST(Server, EachGameOfARecordingOnceWithItsCharacter)
 
 TEST(Server, ForgedAndBrokenRunsAreRefusedWithTheirReason)
 {
-    BoardProcess board(NewDatabase(), {"--max-frames", "100000", "--max-body", "65536", "--submit-rate", "1048576"});
+    BoardProcess board(NewDatabase(), {"--max-frames", "100000", "--max-body", "65536", "--submit-rate", "1048576",
+                                       "--submit-burst", "1048576"});
     const std::uint32_t seed = board.Seed();
     const Recording idle = Record(seed, Idle, 6000);
     ASSERT_EQ(idle.games.size(), 1u);
@@ -737,7 +738,8 @@ TEST(Server, OperatorHidesARunWithTheToken)
 // issued seed where they name one, so they reach the replay): each is refused, and the board answers on.
 TEST(Server, HostileRecordingsNeverTakeItDown)
 {
-    BoardProcess board(NewDatabase(), {"--submit-rate", "1048576", "--max-frames", "200000"});
+    BoardProcess board(NewDatabase(),
+                       {"--submit-rate", "1048576", "--submit-burst", "1048576", "--max-frames", "200000"});
     std::vector<std::string> inputs;
     for (const auto& entry : fs::directory_iterator(fs::path(MIMI_SOURCE_DIR) / "fuzz/regressions/input_script"))
         inputs.push_back(ReadFile(entry.path()));
@@ -893,7 +895,8 @@ TEST(Server, SlowClientIsTimedOut)
 TEST(Kill, EveryAcknowledgedRunSurvives)
 {
     const std::string database = NewDatabase();
-    auto board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "1048576"});
+    auto board = std::make_unique<BoardProcess>(
+        database, std::vector<std::string>{"--submit-rate", "1048576", "--submit-burst", "1048576"});
     constexpr int Runs = 16;
     struct Sent {
         Recording recording;
@@ -940,7 +943,8 @@ TEST(Kill, EveryAcknowledgedRunSurvives)
         Shell("bash " + Quote(PostgresScript()) + " restart " + Quote(postgresDir), &status);
         ASSERT_EQ(status, 0);
     }
-    board = std::make_unique<BoardProcess>(database, std::vector<std::string>{"--submit-rate", "1048576"});
+    board = std::make_unique<BoardProcess>(
+        database, std::vector<std::string>{"--submit-rate", "1048576", "--submit-burst", "1048576"});
     int present = 0;
     for (const Sent& s : sent) {
         if (s.id == 0)
