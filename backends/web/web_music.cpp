@@ -10,7 +10,6 @@
 
 // Defined by web_music.js (an emscripten JS library: a missing one fails the link).
 extern "C" {
-void mimi_music_open();
 void mimi_music_close();
 int mimi_add_music(const char* name);
 void mimi_music_start(int handle, int loop);
@@ -20,11 +19,7 @@ void mimi_music_volume(double gain);
 
 namespace Platform {
 
-void WebMusic::Open()
-{
-    mimi_music_open();
-    open = true;
-}
+void WebMusic::Open() { open = true; }
 
 void WebMusic::Close()
 {

@@ -6,7 +6,7 @@ namespace Platform {
 
 class WebMusic {
 public:
-    // The music's output on the audio context WebSound opened (after it).
+    // After WebSound's: the music plays on the audio context it makes at the first input.
     void Open();
     // Stops the piece playing (before WebSound closes the context).
     void Close();

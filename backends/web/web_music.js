@@ -4,12 +4,15 @@
 // The page fetches each piece in the background, the title's first. A piece is decoded when the game
 // wants it, or ahead of time while fewer than two are decoded (the title's, then the first game's); a
 // decoded piece takes 30-40 MB, so at most two are kept: the one wanted and the one used last before
-// it. A game that asks for a piece still on its way waits for it, frame held (web_page.js).
+// it. A game that asks for a piece still on its way waits for it, frame held (web_page.js). Pieces are
+// decoded on a context that never plays, at the rate of the one that will: that one is only made at the
+// first input (web_sound.js), and the music wanted then starts at once.
 mergeInto(LibraryManager.library, {
   $MimiMusic__deps: ['$MimiAudio', '$MimiPageHooks'],
   $MimiMusic: {
     MaxDecoded: 2,
-    output: null, // the gain every piece plays through
+    output: null, // the gain every piece plays through, made with the context
+    decoder: null,
     gain: 1,
     musics: [], // {name, buffer (decoded, or null), decoding, lastUse, loopStart, loopEnd (seconds)}
     wanted: -1,
@@ -23,7 +26,7 @@ mergeInto(LibraryManager.library, {
     },
     waiting: function () {
       var m = MimiMusic;
-      if (m.wanted < 0 || !MimiAudio.context) return false;
+      if (m.wanted < 0 || !MimiAudio.Context) return false;
       var piece = m.pieceOf(m.musics[m.wanted]);
       return !!piece && !piece.bytes;
     },
@@ -55,15 +58,25 @@ mergeInto(LibraryManager.library, {
       }
       return true;
     },
+    // Making it costs nothing, unlike the context that plays; without one, that context decodes.
+    decodingContext: function () {
+      var m = MimiMusic;
+      if (!m.decoder && window.OfflineAudioContext) {
+        try {
+          m.decoder = new OfflineAudioContext(2, 1, MimiAudio.rate || 48000);
+        } catch (e) {}
+      }
+      return m.decoder || MimiAudio.context;
+    },
     decode: function (music) {
-      var m = MimiMusic, audio = MimiAudio.context;
+      var m = MimiMusic, audio = m.decodingContext();
       var piece = m.pieceOf(music);
-      if (!audio || music.buffer || music.decoding || !piece || !piece.bytes || !m.makeRoom()) return;
+      if (!MimiAudio.Context || !audio || music.buffer || music.decoding || !piece || !piece.bytes || !m.makeRoom()) return;
       music.decoding = true;
       // decodeAudioData takes the bytes away: it gets a copy, the page keeps them for a later decode.
       audio.decodeAudioData(piece.bytes.slice(0)).then(function (buffer) {
         music.decoding = false;
-        if (!MimiAudio.context) return;
+        if (!MimiAudio.Context) return;
         music.buffer = buffer;
         if (m.musics[m.wanted] === music && !m.voice) m.startWanted();
         m.decodeAhead();
@@ -77,7 +90,7 @@ mergeInto(LibraryManager.library, {
     // Decodes the next piece in the page's order while there is room and nothing else is decoding.
     decodeAhead: function () {
       var m = MimiMusic;
-      if (!MimiAudio.context || m.musics.some(function (music) { return music.decoding; }) ||
+      if (!MimiAudio.Context || m.musics.some(function (music) { return music.decoding; }) ||
           m.decodedCount() >= m.MaxDecoded)
         return;
       var wanted = m.wanted >= 0 ? m.musics[m.wanted] : null;
@@ -122,20 +135,18 @@ mergeInto(LibraryManager.library, {
       voice.start();
       m.voice = voice;
     },
+    // The context is made: the music's output on it, and what could not be decoded without it.
+    contextMade: function () {
+      var m = MimiMusic, audio = MimiAudio.context;
+      m.output = audio.createGain();
+      m.output.gain.value = m.gain;
+      m.output.connect(audio.destination);
+      m.decodeAhead();
+    },
     // Sound is unlocked: the music wanted starts if it is not playing yet.
     unlocked: function () {
       if (!MimiMusic.voice) MimiMusic.startWanted();
     },
-  },
-
-  // The music's own output, on the context web_sound.js opened.
-  mimi_music_open__deps: ['$MimiMusic'],
-  mimi_music_open: function () {
-    var audio = MimiAudio.context;
-    if (!audio) return;
-    MimiMusic.output = audio.createGain();
-    MimiMusic.output.gain.value = MimiMusic.gain;
-    MimiMusic.output.connect(audio.destination);
   },
 
   mimi_music_close__deps: ['$MimiMusic'],
@@ -149,11 +160,11 @@ mergeInto(LibraryManager.library, {
     var music = {name: name, buffer: null, decoding: false, lastUse: 0, loopStart: 0, loopEnd: 0};
     var info = MimiPageHooks.music ? MimiPageHooks.music(name) : null;
     m.musics.push(music);
-    if (info && MimiAudio.context) {
+    if (info && MimiAudio.Context) {
       music.loopStart = info.loopStart / info.rate;
       music.loopEnd = info.loopEnd / info.rate;
       m.decodeAhead();
-    } else if (MimiAudio.context) {
+    } else if (MimiAudio.Context) {
       console.warn('Music ' + name + ' was not rendered for the page: it stays silent.');
     }
     return m.musics.length - 1;

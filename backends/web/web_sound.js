@@ -2,26 +2,69 @@
 // and the music share, and the effects, each a buffer played by a few voices in turn.
 mergeInto(LibraryManager.library, {
   // Browsers keep sound locked until the first key press or click; effects asked for before it are
-  // dropped, not played late (DIFFERENCES.md D16).
+  // dropped, not played late (DIFFERENCES.md D16). The context itself is made at that first input: a
+  // page's first one holds the main thread 100-500 ms, and it could not play before anyway.
   $MimiAudio__deps: ['$MimiMusic'],
   $MimiAudio: {
-    context: null,
+    Context: null, // the browser's AudioContext while sound is open
+    rate: 0, // the context's rate: the music's own, so its loop points are whole frames
+    context: null, // made at the first input
     effectsOut: null,
     unlocked: false,
     paused: false,
     suspendedByPause: false,
-    sounds: [], // {buffer, gain, voices: [source or null], next}
+    // {samples (one array per channel, until the context exists), rate, volume, buffer, gain,
+    //  voices: [source or null], next}
+    sounds: [],
     effectsStarted: 0,
 
     running: function () {
       return MimiAudio.context && MimiAudio.context.state === 'running';
+    },
+    // The context, its outputs and the effects' buffers, at the first input.
+    create: function () {
+      var a = MimiAudio;
+      if (a.context || !a.Context) return;
+      try {
+        a.context = a.rate ? new a.Context({sampleRate: a.rate}) : new a.Context();
+      } catch (e) {
+        a.context = new a.Context();
+      }
+      var audio = a.context;
+      // A call or the app switcher suspends sound behind the page's back: it comes back with the game,
+      // at once where the browser allows it, else at the next input.
+      audio.onstatechange = function () {
+        if (!a.context || audio.state === 'running' || audio.state === 'closed' || a.suspendedByPause) return;
+        a.unlocked = false;
+        if (!a.paused) a.unlock();
+      };
+      a.effectsOut = audio.createGain();
+      a.effectsOut.connect(audio.destination);
+      a.sounds.forEach(a.prepare);
+      MimiMusic.contextMade();
+    },
+    // An effect's buffer and gain on the context; its samples are no longer needed. A rate the browser
+    // refuses leaves that effect silent.
+    prepare: function (sound) {
+      var audio = MimiAudio.context;
+      try {
+        sound.buffer = audio.createBuffer(sound.samples.length, sound.samples[0].length, sound.rate);
+        sound.samples.forEach(function (samples, c) { sound.buffer.getChannelData(c).set(samples); });
+      } catch (e) {
+        console.warn('A sound at ' + sound.rate + ' Hz cannot be played here: ' + e);
+      }
+      sound.samples = null;
+      sound.gain = audio.createGain();
+      sound.gain.gain.value = sound.volume;
+      sound.gain.connect(MimiAudio.effectsOut);
     },
     // Browsers keep sound locked until the first key press or click; then the music the game wants
     // now starts. A pad's button does not count as such an input in every browser: until sound runs,
     // every input tries again.
     unlock: function () {
       var a = MimiAudio;
-      if (!a.context || a.unlocked || a.paused) return;
+      if (!a.Context || a.unlocked || a.paused) return;
+      a.create();
       a.context.resume().then(function () {
         if (!a.context || a.context.state !== 'running' || a.unlocked) return;
         a.unlocked = true;
@@ -53,70 +96,57 @@ mergeInto(LibraryManager.library, {
   mimi_audio_open: function () {
     var a = MimiAudio;
     var musicInfo = Module['mimiMusic'] || {};
-    var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
-    // At the music's own rate, its loop points are whole frames of the decoded buffers.
-    var rate = 0;
-    for (var name in musicInfo) rate = musicInfo[name].rate;
-    try {
-      a.context = rate ? new Context({sampleRate: rate}) : new Context();
-    } catch (e) {
-      a.context = new Context();
-    }
-    var audio = a.context;
+    a.Context = window.AudioContext || window.webkitAudioContext || null;
+    if (!a.Context) return;
+    for (var name in musicInfo) a.rate = musicInfo[name].rate;
     // The phone's silent switch is for ringtones, not for a game the player started.
     if (navigator.audioSession) {
       try {
         navigator.audioSession.type = 'playback';
       } catch (e) {}
     }
-    // A call or the app switcher suspends sound behind the page's back: it comes back with the game,
-    // at once where the browser allows it, else at the next input.
-    audio.onstatechange = function () {
-      if (!a.context || audio.state === 'running' || audio.state === 'closed' || a.suspendedByPause) return;
-      a.unlocked = false;
-      if (!a.paused) a.unlock();
-    };
-    a.effectsOut = audio.createGain();
-    a.effectsOut.connect(audio.destination);
   },
 
   mimi_audio_close__deps: ['$MimiAudio'],
   mimi_audio_close: function () {
+    MimiAudio.Context = null;
     if (!MimiAudio.context) return;
     MimiAudio.context.close();
     MimiAudio.context = null;
   },
 
-  // One array of samples per channel; the sound's handle, or -1 without sound.
+  // One array of samples per channel; the sound's handle, or -1 without sound. Its buffer is made on
+  // the context, at once if it exists, else with the context.
   mimi_add_sound__deps: ['$MimiAudio'],
   mimi_add_sound: function (planarPtr, channels, frames, rate, buffers) {
-    var audio = MimiAudio.context;
-    if (!audio) return -1;
-    var buffer = audio.createBuffer(channels, frames, rate);
+    var a = MimiAudio;
+    if (!a.Context) return -1;
+    var samples = [];
     for (var c = 0; c < channels; ++c) {
       var start = (planarPtr >> 2) + c * frames;
-      buffer.getChannelData(c).set(HEAPF32.subarray(start, start + frames));
+      samples.push(HEAPF32.slice(start, start + frames));
     }
-    var gain = audio.createGain();
-    gain.connect(MimiAudio.effectsOut);
-    MimiAudio.sounds.push({buffer: buffer, gain: gain, voices: new Array(buffers).fill(null), next: 0});
-    return MimiAudio.sounds.length - 1;
+    var sound = {samples: samples, rate: rate, volume: 1, buffer: null, gain: null,
+                 voices: new Array(buffers).fill(null), next: 0};
+    if (a.context) a.prepare(sound);
+    a.sounds.push(sound);
+    return a.sounds.length - 1;
   },
 
   mimi_sound_volume__deps: ['$MimiAudio'],
   mimi_sound_volume: function (handle, gain) {
-    MimiAudio.sounds[handle].gain.gain.value = gain;
+    var sound = MimiAudio.sounds[handle];
+    sound.volume = gain;
+    if (sound.gain) sound.gain.gain.value = gain;
   },
 
-  // Each play takes the sound's next voice in turn, restarting it if it still sounds.
   mimi_sound_start__deps: ['$MimiAudio'],
   mimi_sound_start: function (handle, loop, fromStart) {
     var sound = MimiAudio.sounds[handle];
     var i = sound.next;
     sound.next = (i + 1) % sound.voices.length;
     // Before sound is unlocked, or while paused, a play would only pile up for later.
-    if (!MimiAudio.running()) return;
+    if (!MimiAudio.running() || !sound.buffer) return;
     var old = sound.voices[i];
     if (old) {
       if (!fromStart) return;
