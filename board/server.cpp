@@ -198,6 +198,14 @@ public:
     void Install(HttpServer& http)
     {
         http.Get("/api/board", [this](const httplib::Request&, httplib::Response& res) { Info(res); });
+        // The site holds a file at this address, a static host's "no board"; the site's files are served
+        // before the routes, so the board answers here first.
+        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            if (req.method != "GET" || req.path != "/api/board")
+                return httplib::Server::HandlerResponse::Unhandled;
+            Info(res);
+            return httplib::Server::HandlerResponse::Handled;
+        });
         http.Post("/api/seed", [this](const httplib::Request& req, httplib::Response& res) { IssueSeed(req, res); });
         http.Post("/api/runs", [this](const httplib::Request& req, httplib::Response& res) { Submit(req, res); });
         http.Get("/api/top", [this](const httplib::Request& req, httplib::Response& res) { Top(req, res); });

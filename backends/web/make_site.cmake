@@ -21,6 +21,10 @@ foreach(page ${core})
   configure_file(${SOURCE_DIR}/backends/web/site/${page} ${SITE_DIR}/${page} COPYONLY)
 endforeach()
 configure_file(${SOURCE_DIR}/packaging/mimi.svg ${SITE_DIR}/favicon.svg COPYONLY)
+# What a plain static host answers when the page asks for a board: none (a 404 would be an error in
+# the browser's console). mimi-board answers this address itself. Not kept by the service worker: the
+# board's real answer differs from this file.
+file(WRITE ${SITE_DIR}/api/board "{\"board\": \"none\"}\n")
 set(icons icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png)
 execute_process(COMMAND node ${SOURCE_DIR}/tools/web/make_icons.js ${SOURCE_DIR}/packaging/mimi.svg ${SITE_DIR}
                 RESULT_VARIABLE status)

@@ -157,10 +157,11 @@ runTest(work, async () => {
   // A static host: nothing of the board, no seed asked for, the game plays.
   site = await serveSite(siteDir);
   const staticProblems = [];
-  page = await openPage(browser, site.url, staticProblems, ['/api/board']);
+  page = await openPage(browser, site.url, staticProblems);
   await waitFor(page, running, 'a static host: the page runs');
   await waitFor(page, () => document.body.dataset.board === 'none', 'a static host: the page finds no board');
-  check(String(page.requested['/api/board']) === '404', 'a static host: the page looked for a board',
+  // The site's own file answers there: no error status, so nothing in the browser's console.
+  check(String(page.requested['/api/board']) === '200', 'a static host: the page looked for a board and was told none',
         JSON.stringify(page.requested['/api/board']));
   check(await page.evaluate(() => document.getElementById('board').hidden &&
                                   !document.getElementById('board').offsetParent),

@@ -20,7 +20,7 @@ async function openPage(browser, url, problems) {
   // The page looks for a board (board.js); a static host answers 404, as it should.
   watchProblems(page, problems);
   page.on('response', r => {
-    if (r.status() >= 400 && !r.url().endsWith('/api/board')) problems.push('HTTP ' + r.status() + ': ' + r.url());
+    if (r.status() >= 400) problems.push('HTTP ' + r.status() + ': ' + r.url());
   });
   // A pad the test can press: the Gamepad API's standard layout.
   await page.evaluateOnNewDocument(() => {

@@ -47,9 +47,8 @@ async function waitFor(page, test, what, seconds = 30, arg = null) {
 }
 
 // Console errors, page errors and (with `requests`) failed requests of the page go to `problems`;
-// but for the browser's note of an error status from an address ending in one of `expected` (the look
-// for a board on a static host, say).
-function watchProblems(page, problems, {expected = ['/api/board'], requests = true} = {}) {
+// but for the browser's note of an error status from an address ending in one of `expected`.
+function watchProblems(page, problems, {expected = [], requests = true} = {}) {
   page.on('console', m => {
     const where = (m.location() && m.location().url) || '';
     if (m.type() === 'error' && !expected.some(e => where.endsWith(e))) problems.push('console: ' + m.text());

@@ -3,7 +3,8 @@
 // best runs of each character, each one to watch. The board replays a submitted recording itself and
 // keeps the score its replay reaches, so the page only sends what it recorded.
 //
-// On a static host /api/board does not answer and the page shows nothing of the board.
+// On a static host api/board is the site's own "none" and the page shows nothing of the board. The
+// addresses are relative, so a site served from a folder of its host finds its own.
 (function () {
   'use strict';
   var NameKey = 'mimi.board.name';
@@ -40,7 +41,7 @@
   function fetchSeed() {
     if (fetchingSeed || !board) return;
     fetchingSeed = true;
-    request('POST', '/api/seed').then(function (answer) {
+    request('POST', 'api/seed').then(function (answer) {
       fetchingSeed = false;
       var d = answer.data;
       if (answer.status === 201 && d && Number.isInteger(d.seed) && isFinite(d.expiresIn)) {
@@ -121,7 +122,7 @@
   // with as many points or more, all older, go before it (the list may not hold it yet, the board
   // keeps it for a second).
   function rankOf(run) {
-    return request('GET', '/api/top?character=' + run.character + '&limit=100').then(function (answer) {
+    return request('GET', 'api/top?character=' + run.character + '&limit=100').then(function (answer) {
       var list = answer.data && answer.data.characters && answer.data.characters[0];
       var runs = (list && list.runs) || [];
       var before = runs.filter(function (other) {
@@ -143,7 +144,7 @@
     saveName(name);
     $('board-send').disabled = true;
     say('Sending\u2026 (the board replays the game to check it)');
-    request('POST', '/api/runs', {recording: run.recording, game: run.game, name: name, score: run.score,
+    request('POST', 'api/runs', {recording: run.recording, game: run.game, name: name, score: run.score,
                                   hits: run.hits, time: run.time}).then(function (answer) {
       var d = answer.data || {};
       if (answer.status === 201 && d.accepted) {
@@ -214,7 +215,7 @@
   }
 
   function showTop() {
-    return request('GET', '/api/top', undefined, 'no-cache').then(function (answer) {
+    return request('GET', 'api/top', undefined, 'no-cache').then(function (answer) {
       var top = $('board-top');
       var lists = (answer.data && answer.data.characters) || [];
       if (answer.status !== 200) {
@@ -270,7 +271,7 @@
       showTop();
       e.currentTarget.blur();
     });
-    request('GET', '/api/board', undefined, 'no-cache').then(function (answer) {
+    request('GET', 'api/board', undefined, 'no-cache').then(function (answer) {
       var d = answer.data;
       if (answer.status === 200 && d && d.board === 'mimi-board' && typeof d.gameVersion === 'string') start(d);
       else document.body.dataset.board = 'none';
