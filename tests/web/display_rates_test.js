@@ -88,7 +88,8 @@ runTest(work, async () => {
   await page.waitForFunction(() => window.Module && Module.mimiWeb && Module.mimiWeb.stats().frames > 30,
                              {timeout: 60000});
   await page.evaluate(() => window.virtualDisplay.take());
-  await page.waitForFunction(() => window.virtualDisplay.ready(), {timeout: 10000});
+  // Polled on a timer: puppeteer's default poller waits for animation frames, which are now the test's.
+  await page.waitForFunction(() => window.virtualDisplay.ready(), {timeout: 10000, polling: 50});
   const lines = [];
   for (const rate of Rates) {
     // Half a second to settle after the change of rate, then the frames counted.
