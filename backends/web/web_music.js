@@ -8,7 +8,7 @@
 // decoded on a context that never plays, at the rate of the one that will: that one is only made at the
 // first input (web_sound.js), and the music wanted then starts at once.
 mergeInto(LibraryManager.library, {
-  $MimiMusic__deps: ['$MimiAudio', '$MimiPageHooks'],
+  $MimiMusic__deps: ['$MimiAudio', '$MimiPageHooks', '$MimiOpus'],
   $MimiMusic: {
     MaxDecoded: 2,
     output: null, // the gain every piece plays through, made with the context
@@ -73,8 +73,7 @@ mergeInto(LibraryManager.library, {
       var piece = m.pieceOf(music);
       if (!MimiAudio.Context || !audio || music.buffer || music.decoding || !piece || !piece.bytes || !m.makeRoom()) return;
       music.decoding = true;
-      // decodeAudioData takes the bytes away: it gets a copy, the page keeps them for a later decode.
-      audio.decodeAudioData(piece.bytes.slice(0)).then(function (buffer) {
+      m.decodePiece(audio, piece.bytes).then(function (buffer) {
         music.decoding = false;
         if (!MimiAudio.Context) return;
         music.buffer = buffer;
@@ -85,6 +84,19 @@ mergeInto(LibraryManager.library, {
         console.warn('Music ' + music.name + ' cannot be decoded: ' + e);
         // Another encoding, fetched anew; its pieces are decoded as they come.
         if (MimiPageHooks.musicUndecodable) MimiPageHooks.musicUndecodable(music.name, piece.url);
+      });
+    },
+    // Ogg Opus a little at a time where the browser can (web_opus.js), else the whole piece at once;
+    // decodeAudioData takes the bytes away: it gets a copy, the page keeps them for a later decode.
+    decodePiece: function (audio, bytes) {
+      function whole() {
+        return audio.decodeAudioData(bytes.slice(0));
+      }
+      return MimiOpus.decode(audio, new Uint8Array(bytes)).then(function (buffer) {
+        return buffer || whole();
+      }, function (e) {
+        console.warn('Music decoded as a whole, after: ' + e);
+        return whole();
       });
     },
     // Decodes the next piece in the page's order while there is room and nothing else is decoding.

@@ -77,7 +77,7 @@ mergeInto(LibraryManager.library, {
     },
     parts: function () {
       return {screen: MimiScreen, pictures: MimiPictures, text: MimiText, audio: MimiAudio, music: MimiMusic,
-              input: MimiInput};
+              opus: MimiOpus, input: MimiInput};
     },
   },
 });

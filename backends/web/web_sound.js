@@ -99,6 +99,11 @@ mergeInto(LibraryManager.library, {
     a.Context = window.AudioContext || window.webkitAudioContext || null;
     if (!a.Context) return;
     for (var name in musicInfo) a.rate = musicInfo[name].rate;
+    // Asking for the outputs starts the browser's audio service in the background: the context made at
+    // the first input then takes a few milliseconds, not the 150-300 ms it holds the page's thread
+    // for when it is the first to need that service.
+    if (navigator.mediaDevices && navigator.mediaDevices.enumerateDevices)
+      navigator.mediaDevices.enumerateDevices().catch(function () {});
     // The phone's silent switch is for ringtones, not for a game the player started.
     if (navigator.audioSession) {
       try {

@@ -105,6 +105,9 @@ const NoOpus = [
     };
   }, opusFetched: false},
   {what: 'decoding fails', stub: () => {
+    // A browser that plays Ogg Opus in its media elements but cannot decode it for Web Audio has no
+    // WebCodecs for it either.
+    delete window.AudioDecoder;
     const decode = BaseAudioContext.prototype.decodeAudioData;
     BaseAudioContext.prototype.decodeAudioData = function (bytes) {
       const head = new Uint8Array(bytes, 0, 4);
@@ -168,6 +171,39 @@ async function sameSeam(browser) {
   site.close();
 }
 
+// The page's own Ogg reader with WebCodecs gives each piece exactly as decodeAudioData does (the same
+// length: the pre-skip dropped, the end where the last granule says; the same samples), and hands back
+// what is no Ogg Opus stream, or a cut one, to be decoded the whole-piece way.
+async function packetDecode(browser) {
+  const site = await serveSite(siteDir);
+  const page = await browser.newPage();
+  await page.goto(site.url);
+  await waitFor(page, gameRuns(0), 'the game runs, its Opus decoder with it', 60);
+  for (const [name, info] of Object.entries(files.music)) {
+    const r = await page.evaluate(async (info) => {
+      const opus = Module.mimiWeb.parts().opus, context = new OfflineAudioContext(2, 48000, 48000);
+      const bytes = async url => new Uint8Array(await (await fetch(url)).arrayBuffer());
+      const ogg = await bytes(info.url);
+      const whole = await context.decodeAudioData(ogg.slice(0).buffer);
+      const mine = await opus.decode(context, ogg);
+      let largest = 0;
+      for (let c = 0; c < whole.numberOfChannels; ++c) {
+        const a = whole.getChannelData(c), b = mine.getChannelData(c);
+        for (let i = 0; i < a.length; ++i) largest = Math.max(largest, Math.abs(a[i] - b[i]));
+      }
+      const other = await opus.decode(context, await bytes(info.fallback.url));
+      const cut = await opus.decode(context, ogg.subarray(0, ogg.length - 1000));
+      return {frames: [whole.length, mine.length], channels: mine.numberOfChannels, largest, other, cut};
+    }, info);
+    check(r.frames[0] === info.frames && r.frames[1] === info.frames && r.channels === 2 && r.largest < 1e-6,
+          name + ': decoded a packet at a time, the same samples as a whole', JSON.stringify(r));
+    check(r.other === null && r.cut === null, name + ': its other encoding, or a cut stream, is left to the whole-piece way',
+          JSON.stringify(r));
+  }
+  await page.close();
+  site.close();
+}
+
 const work = workFolder();
 let browser = null;
 runTest(work, async () => {
@@ -175,6 +211,7 @@ runTest(work, async () => {
   await offlineAndUpdate(browser, work);
   await fallbackMusic(browser);
   await sameSeam(browser);
+  await packetDecode(browser);
 }, async () => {
   if (browser) await browser.close();
 });

@@ -35,14 +35,43 @@ var MimiFiles = (function () {
   function gzipped(bytes) {
     return bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
   }
-  // Unpacked in pieces by the browser, off the page's own work.
+  // Unpacked a slice at a time, each slice in a task of its own: the browser unpacks what a stream is
+  // given inside the page's own task, and a whole picture at once (1.4 MB) held the page 40-70 ms on a
+  // slow machine.
+  var Slice = 16384;
+  var turns = [], channel = null;
+  function nextTask() {
+    if (!channel) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = function () {
+        turns.shift()();
+      };
+    }
+    return new Promise(function (resolve) {
+      turns.push(resolve);
+      channel.port2.postMessage(0);
+    });
+  }
   function unpack(url, bytes) {
     if (!gzipped(bytes)) return Promise.resolve(bytes);
-    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (b) {
-      return new Uint8Array(b);
+    var damaged = failure(url, 'the file is damaged (its gzip data does not unpack)');
+    var inflate = new DecompressionStream('gzip');
+    var unpacked = new Response(inflate.readable).arrayBuffer();
+    var writer = inflate.writable.getWriter();
+    function feed(at) {
+      if (at >= bytes.length) return writer.close();
+      return writer.write(bytes.subarray(at, at + Slice)).then(nextTask).then(function () {
+        return feed(at + Slice);
+      });
+    }
+    var fed = feed(0);
+    return Promise.all([fed, unpacked]).then(function (both) {
+      return new Uint8Array(both[1]);
     }, function () {
-      throw failure(url, 'the file is damaged (its gzip data does not unpack)');
+      // Both sides fail on damaged data; neither is left unanswered.
+      fed.catch(function () {});
+      unpacked.catch(function () {});
+      throw damaged;
     });
   }
 
