@@ -3,8 +3,10 @@
 // - site: every file of the site (both music encodings), and what a first visit fetches;
 // - first picture: milliseconds from navigation to the first frame on the canvas: a first visit on
 //   localhost, a repeat visit (from the service worker's cache), a first visit on "slow 4G";
-// - memory: the page's renderer process (its proportional set size) in a game, with the title's and the
-//   game's music decoded;
+// - long tasks: the page's tasks over 50 ms on its main thread, from a first visit in a fresh browser
+//   through the title and a key to a game;
+// - memory: the page's renderer process (its proportional set size) in that game, with the title's and
+//   the game's music decoded;
 // - Lighthouse's mobile scores, where the lighthouse package is found through NODE_PATH;
 // - crowded frame: the crowded game frame (bench/crowded_game.h) through the web backend, against the
 //   very canvas calls it made, recorded once and replayed as plain JavaScript on the same canvas;
@@ -103,11 +105,21 @@ function rendererMemory(browser) {
   return total;
 }
 
-// The title, then Toki's game, then back to the title and Sylphie's: music decoded for each.
-async function memoryInGame(server) {
+// The page's tasks over 50 ms on its main thread, from the start of its load: [start ms, duration ms].
+function watchLongTasks() {
+  window.mimiLongTasks = [];
+  new PerformanceObserver(list => {
+    for (const e of list.getEntries()) window.mimiLongTasks.push([Math.round(e.startTime), Math.round(e.duration)]);
+  }).observe({type: 'longtask', buffered: true});
+}
+
+// A first visit in a fresh browser to the title, a key, Toki's game for two seconds: the long tasks all
+// along, and the memory in the game with the title's and the game's music decoded.
+async function playThrough(server) {
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: Flags,
                                           userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-bench-'))});
   const page = await browser.newPage();
+  await page.evaluateOnNewDocument(watchLongTasks);
   await page.goto(server.url + 'site/');
   await until(page, gameRuns, 'the game');
   const key = async code => {
@@ -121,7 +133,8 @@ async function memoryInGame(server) {
   await key('KeyZ');
   await until(page, () => Module.mimiWeb.stats().music === 'jinglebells_l', 'Toki\'s music');
   await sleep(2000);
-  const inGame = {bytes: rendererMemory(browser), decoded: (await page.evaluate(() => Module.mimiWeb.stats())).decoded};
+  const inGame = {bytes: rendererMemory(browser), decoded: (await page.evaluate(() => Module.mimiWeb.stats())).decoded,
+                  longTasks: await page.evaluate(() => window.mimiLongTasks)};
   await browser.close();
   return inGame;
 }
@@ -204,7 +217,10 @@ function logic() {
     console.log(`first picture, repeat visit from the cache: ${load.repeatMs.toFixed(0)} ms (budget 500 ms; runs ${
       load.repeatAll.map(t => t.toFixed(0)).join(', ')})`);
     console.log(`first picture, first visit on slow 4G: ${load.slowMs.toFixed(0)} ms (budget 3000 ms)`);
-    const memory = await memoryInGame(server);
+    const memory = await playThrough(server);
+    console.log(`long tasks (over 50 ms) from a first visit to a game: ${memory.longTasks.length}${
+      memory.longTasks.map(([at, ms]) => ` ${ms} ms at ${at} ms`).join(',')} (budget none; load average ${
+      os.loadavg()[0].toFixed(1)})`);
     console.log(`memory in a game: ${(memory.bytes / 1e6).toFixed(0)} MB, the renderer's proportional set size ` +
                 `(music decoded: ${memory.decoded.join(', ')})`);
     const scores = await lighthouseScores(server);
