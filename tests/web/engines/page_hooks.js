@@ -8,6 +8,17 @@
 (function () {
   'use strict';
   var problems = [];
+  window.addEventListener('error', function (e) {
+    problems.push('page error: ' + (e.error && e.error.stack || e.message));
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    problems.push('unhandled rejection: ' + (e.reason && e.reason.stack || e.reason));
+  });
+  var realError = console.error;
+  console.error = function () {
+    problems.push('console: ' + Array.prototype.join.call(arguments, ' '));
+    return realError.apply(console, arguments);
+  };
   var meters = [];
   var frames = 0, shownFrames = 0, presents = 0, steps = 0, scriptMs = 0;
   var realFrame = window.requestAnimationFrame.bind(window);
