@@ -106,6 +106,17 @@ async function play(browser, site, frames) {
   check(problems.length === 0, 'no console error, page error or missing file', problems.join('; '));
 }
 
+// Half drawing: the game draws on a back buffer, copied to the screen at each present.
+async function playHalfDrawn(browser, site, frames) {
+  await browser.open(site.url + '?HalfDraw=1');
+  await waitForFrame(browser, frames, 'logo', LogoArea, 'with HalfDraw=1 the logo is as on the desktop');
+  check(await browser.run(() => !Module.mimiWeb.parts().screen.direct), 'drawn on the back buffer');
+  await press(browser, 'KeyZ');
+  await waitForFrame(browser, frames, 'title', Whole, 'and the title');
+  const problems = await browser.run(() => window.mimiTest.problems());
+  check(problems.length === 0, 'and nothing goes wrong', problems.join('; '));
+}
+
 let browser = null, site = null;
 runTest(work, async () => {
   const frames = desktopFrames(nativeBuild, work);
@@ -114,6 +125,7 @@ runTest(work, async () => {
   site = await serveWithHooks(siteDir, files, {hideWebGL});
   browser = await launch(engine, {work: work});
   await play(browser, site, frames);
+  await playHalfDrawn(browser, site, frames);
 }, async () => {
   if (browser) await browser.close().catch(() => {});
   if (site) site.close();
