@@ -1,11 +1,14 @@
 // The browser's half of web_pictures.cpp, as an emscripten JS library: the picture sheets as canvases
-// (image bitmaps once the browser has made them), drawn under the brightness and the blend.
+// (image bitmaps once the browser has made them), or as textures where the screen draws through WebGL
+// (web_gl.js), drawn under the brightness and the blend.
 mergeInto(LibraryManager.library, {
-  $MimiPictures__deps: ['$MimiScreen'],
+  $MimiPictures__deps: ['$MimiScreen', '$MimiGL'],
   $MimiPictures: {
-    sheets: [], // {opaque, keyed: canvas or image bitmap, opaqueSolid, keyedSolid}
+    // {opaque, keyed: canvas or image bitmap, or MimiGL's texture; opaqueSolid, keyedSolid}
+    sheets: [],
     tint: null, // the brightness as a fill colour to multiply by; null at full brightness
     shade: null, // a grey brightness as black to lay over
+    bright: [1, 1, 1], // the brightness, 0..1 a channel
     // Where a picture is tinted before it is drawn.
     scratch: null, scratchCtx: null,
 
@@ -42,6 +45,14 @@ mergeInto(LibraryManager.library, {
       g.drawImage(picture, sx, sy, sw, sh, 0, 0, sw, sh);
       return null;
     },
+
+    // Through MimiGL: the cell with its corners at a, b, c, d (as MimiGL.quad), its colours times the
+    // brightness and all of it times the blend's strength (premultiplied).
+    quad: function (sheet, keyed, sx, sy, sw, sh, ax, ay, bx, by, cx, cy, dx, dy) {
+      var s = MimiPictures.sheets[sheet], b = MimiPictures.bright, alpha = MimiScreen.blendAlpha;
+      MimiGL.quad(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, ax, ay, bx, by, cx, cy, dx, dy, b[0] * alpha,
+                  b[1] * alpha, b[2] * alpha, alpha, MimiScreen.glBlend(keyed ? s.keyedSolid : s.opaqueSolid));
+    },
   },
 
   mimi_pictures_start__deps: ['$MimiPictures'],
@@ -54,6 +65,7 @@ mergeInto(LibraryManager.library, {
   mimi_set_brightness: function (r, g, b) {
     MimiPictures.tint = r === 255 && g === 255 && b === 255 ? null : 'rgb(' + r + ',' + g + ',' + b + ')';
     MimiPictures.shade = r === g && g === b ? 'rgba(0,0,0,' + (1 - r / 255) + ')' : null;
+    MimiPictures.bright = [r / 255, g / 255, b / 255];
   },
 
   mimi_set_blend__deps: ['$MimiScreen'],
@@ -67,6 +79,18 @@ mergeInto(LibraryManager.library, {
   // cut out (0 when no pixel has that colour); the sheet's number.
   mimi_add_sheet__deps: ['$MimiPictures'],
   mimi_add_sheet: function (opaquePtr, keyedPtr, w, h, hasAlpha) {
+    var p = MimiPictures;
+    if (MimiScreen.gl) {
+      var texture = function (ptr) {
+        var t = MimiGL.texture();
+        MimiGL.load(t, ptr, w, h);
+        return t;
+      };
+      var t = texture(opaquePtr);
+      p.sheets.push({opaque: t, keyed: keyedPtr ? texture(keyedPtr) : t, opaqueSolid: !hasAlpha,
+                     keyedSolid: !hasAlpha && !keyedPtr});
+      return p.sheets.length - 1;
+    }
     function make(ptr, alpha) {
       var c = MimiScreen.canvasOf(w, h);
       var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4)), w, h);
@@ -76,16 +100,23 @@ mergeInto(LibraryManager.library, {
     var opaque = make(opaquePtr, hasAlpha);
     var sheet = {opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
                  opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr};
-    MimiPictures.sheets.push(sheet);
-    MimiPictures.toBitmaps(sheet);
-    return MimiPictures.sheets.length - 1;
+    p.sheets.push(sheet);
+    p.toBitmaps(sheet);
+    return p.sheets.length - 1;
   },
 
   mimi_draw__deps: ['$MimiPictures'],
   mimi_draw: function (sheet, keyed, sx, sy, sw, sh, dx, dy, dw, dh) {
     var p = MimiPictures, screen = MimiScreen, ctx = screen.ctx, s = p.sheets[sheet];
     var solid = screen.blendMode === 0 && (keyed ? s.keyedSolid : s.opaqueSolid);
-    screen.drawing(solid && dx <= 0 && dy <= 0 && dx + dw >= screen.width && dy + dh >= screen.height);
+    var covers = solid && dx <= 0 && dy <= 0 && dx + dw >= screen.width && dy + dh >= screen.height;
+    screen.drawing(covers);
+    if (screen.gl) {
+      // A background at its own size is copied (MimiGL.copy: far cheaper than a quad as large).
+      if (covers && !p.tint && dw === sw && dh === sh) MimiGL.copy(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, dx, dy);
+      else p.quad(sheet, keyed, sx, sy, sw, sh, dx, dy, dx + dw, dy, dx, dy + dh, dx + dw, dy + dh);
+      return;
+    }
     if (p.tint && p.shade && solid) {
       // A solid picture drawn opaque (a fading background): drawn as it is, then darkened in place,
       // the same colours without a pass through the scratch canvas.
@@ -104,9 +135,16 @@ mergeInto(LibraryManager.library, {
   mimi_draw_turned: function (sheet, keyed, sx, sy, sw, sh, x, y, w, h, angle, px, py, mirror) {
     var p = MimiPictures, ctx = MimiScreen.ctx;
     MimiScreen.drawing(false);
+    var c = Math.cos(angle), s = Math.sin(angle), e = x + px - (c * px - s * py), f = y + py - (s * px + c * py);
+    if (MimiScreen.gl) {
+      // The corners of the cell where the turn (and the mirror) take them.
+      var left = mirror ? w : 0, right = mirror ? 0 : w;
+      p.quad(sheet, keyed, sx, sy, sw, sh, c * left + e, s * left + f, c * right + e, s * right + f,
+             c * left - s * h + e, s * left + c * h + f, c * right - s * h + e, s * right + c * h + f);
+      return;
+    }
     var picture = p.source(sheet, keyed, sx, sy, sw, sh);
-    var c = Math.cos(angle), s = Math.sin(angle);
-    ctx.setTransform(c, s, -s, c, x + px - (c * px - s * py), y + py - (s * px + c * py));
+    ctx.setTransform(c, s, -s, c, e, f);
     if (mirror) ctx.transform(-1, 0, 0, 1, w, 0);
     if (picture) ctx.drawImage(picture, sx, sy, sw, sh, 0, 0, w, h);
     else ctx.drawImage(p.scratch, 0, 0, sw, sh, 0, 0, w, h);
@@ -115,8 +153,12 @@ mergeInto(LibraryManager.library, {
 
   mimi_fill__deps: ['$MimiScreen'],
   mimi_fill: function (x, y, w, h, rgb) {
-    var ctx = MimiScreen.ctx;
+    var ctx = MimiScreen.ctx, alpha = MimiScreen.blendAlpha;
     MimiScreen.drawing(false);
+    if (MimiScreen.gl) {
+      return MimiGL.fill(x, y, w, h, (rgb >> 16 & 255) / 255 * alpha, (rgb >> 8 & 255) / 255 * alpha,
+                         (rgb & 255) / 255 * alpha, alpha, MimiScreen.glBlend(true));
+    }
     ctx.fillStyle = 'rgb(' + (rgb >> 16 & 255) + ',' + (rgb >> 8 & 255) + ',' + (rgb & 255) + ')';
     ctx.fillRect(x, y, w, h);
   },

@@ -1,14 +1,18 @@
 // The browser's half of web_window.cpp: the canvas the game draws on, as an emscripten JS library
 // (each mimi_* function is what the C++ side declares; one missing here fails the link).
 //
-// The picture is drawn on a back-buffer canvas of the game's size and copied to the visible canvas
-// when the game presents a frame; CSS scales the visible one to the window.
+// The canvas has the game's size; CSS scales it to the window. It draws through WebGL 2 where the
+// browser has it (web_gl.js), else as a 2D canvas. The game draws straight onto it, or with half
+// drawing onto a back buffer that is copied to it when the game presents a frame.
 mergeInto(LibraryManager.library, {
   // What the page around the game asked to be told (Module.mimiPage), read once as the program loads.
   $MimiPageHooks: "=Module['mimiPage'] || {}",
 
   // The canvases and the context every draw goes to, with its blend.
+  $MimiScreen__deps: ['$MimiGL'],
   $MimiScreen: {
+    // Whether every draw goes through MimiGL; else the 2D contexts below take them.
+    gl: false,
     screen: null, screenCtx: null, back: null, backCtx: null, ctx: null,
     width: 800, height: 600,
     blendMode: 0, blendAlpha: 1,
@@ -41,6 +45,7 @@ mergeInto(LibraryManager.library, {
     clearNow: function () {
       var s = MimiScreen, ctx = s.ctx;
       s.clearPending = false;
+      if (s.gl) return MimiGL.clear();
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.globalCompositeOperation = 'source-over';
       ctx.globalAlpha = 1;
@@ -48,11 +53,18 @@ mergeInto(LibraryManager.library, {
       ctx.fillRect(0, 0, s.width, s.height);
       s.applyBlend();
     },
-    // The blend of the next draws on the back buffer.
+    // The blend of the next draws on a 2D canvas.
     applyBlend: function () {
       var ctx = MimiScreen.ctx;
+      if (!ctx) return;
       ctx.globalCompositeOperation = MimiScreen.blendMode === 2 ? 'lighter' : 'source-over';
       ctx.globalAlpha = MimiScreen.blendAlpha;
+    },
+    // The blend of the next draw through MimiGL (MimiGL.quad): a picture without transparency drawn
+    // without a blend is written as it is.
+    glBlend: function (opaque) {
+      var mode = MimiScreen.blendMode;
+      return mode === 2 ? 2 : mode === 0 && opaque ? 0 : 1;
     },
   },
 
@@ -70,6 +82,8 @@ mergeInto(LibraryManager.library, {
     s.height = h;
     s.screen.width = w;
     s.screen.height = h;
+    s.gl = MimiGL.start(s.screen, w, h);
+    if (s.gl) return 0;
     s.screenCtx = s.context(s.screen, true);
     s.back = s.canvasOf(w, h);
     s.backCtx = s.context(s.back, true);
@@ -96,6 +110,7 @@ mergeInto(LibraryManager.library, {
   mimi_draw_on_screen: function (on) {
     var s = MimiScreen;
     s.direct = !!on;
+    if (s.gl) return MimiGL.target(s.direct);
     s.ctx = s.direct ? s.screenCtx : s.backCtx;
     s.ctx.setTransform(1, 0, 0, 1, 0, 0);
     s.applyBlend();
@@ -105,7 +120,8 @@ mergeInto(LibraryManager.library, {
   mimi_present: function () {
     var s = MimiScreen;
     s.drawing(false);
-    if (!s.direct) s.screenCtx.drawImage(s.back, 0, 0);
+    if (s.gl) MimiGL.present();
+    else if (!s.direct) s.screenCtx.drawImage(s.back, 0, 0);
     if (++s.framesShown === 1) s.firstFrameMs = performance.now();
     if (MimiPageHooks.presented) MimiPageHooks.presented();
   },

@@ -1,20 +1,26 @@
 // The web build in one browser engine (Chromium, Firefox or WebKit): the page loads, shows the title as
 // the desktop does, plays by keys, its music is heard and nothing goes wrong on the way. The desktop's
 // frames come from the real game on SDL's dummy driver with the same keys (tests/tools/sdl_drive).
-//   node engine_test.js ENGINE SITE_DIR NATIVE_BUILD      (puppeteer-core found through NODE_PATH)
+// The page draws through WebGL where the engine has it (WebKit here), else on a 2D canvas; with
+// --no-webgl the page finds no WebGL and must draw the same on a 2D canvas.
+//   node engine_test.js ENGINE SITE_DIR NATIVE_BUILD [--no-webgl]   (puppeteer-core through NODE_PATH)
 'use strict';
 const path = require('path');
 const {launch} = require('./browsers');
 const {serveWithHooks} = require('./test_site');
 const {check, sleep, desktopFrames, workFolder, runTest, results} = require('../lib');
 
-const [engine, siteDir, nativeBuild] = process.argv.slice(2).map((a, i) => (i > 0 ? path.resolve(a) : a));
-if (!engine || !siteDir || !nativeBuild) {
-  console.error('usage: node engine_test.js chromium|firefox|webkit SITE_DIR NATIVE_BUILD');
+const [engine, siteDir, nativeBuild, option] = process.argv.slice(2).map((a, i) => (i === 1 || i === 2 ? path.resolve(a) : a));
+if (!engine || !siteDir || !nativeBuild || (option && option !== '--no-webgl')) {
+  console.error('usage: node engine_test.js chromium|firefox|webkit SITE_DIR NATIVE_BUILD [--no-webgl]');
   process.exit(2);
 }
+const hideWebGL = option === '--no-webgl';
 const work = workFolder(engine);
-results.label = engine + ': ';
+results.label = engine + (hideWebGL ? ' without WebGL' : '') + ': ';
+// How each engine draws here: Chromium without a GPU has only SwiftShader's WebGL, which the page
+// passes over (slower than its 2D canvas); headless Firefox has no WebGL.
+const Drawing = {chromium: '2d', firefox: '2d', webkit: hideWebGL ? '2d' : 'webgl'};
 
 // ---- The page -----------------------------------------------------------------------------------
 const Whole = {x: 0, y: 0, w: 800, h: 600};
@@ -55,6 +61,9 @@ async function play(browser, site, frames) {
   await browser.open(site.url);
   // The logo takes a key only once it is shown whole.
   await waitForFrame(browser, frames, 'logo', LogoArea, 'the page loads and shows the logo as on the desktop');
+  const drawing = await browser.run(() => window.mimiTest.drawing());
+  check(drawing === Drawing[engine], 'it draws ' + (Drawing[engine] === 'webgl' ? 'through WebGL' : 'on a 2D canvas'),
+        drawing);
   await press(browser, 'KeyZ');
   await waitForFrame(browser, frames, 'title', Whole, 'Z reaches the title, as the desktop shows it');
   await waitUntil(browser, 'the first key press starts the sound', () => window.mimiTest.sound().context === 'running');
@@ -69,10 +78,25 @@ async function play(browser, site, frames) {
   await waitForFrame(browser, frames, 'titleCursor', Whole, 'the Down arrow moves the menu cursor as on the desktop');
   await press(browser, 'KeyZ');
   await waitForFrame(browser, frames, 'game', PanelArea, 'Z starts Sylphie\'s game; its panel as on the desktop');
-  const digest = r => window.mimiTest.digest(r);
-  const floor = await browser.run(digest, FloorArea);
+  if (drawing === 'webgl') {
+    // The game plays on while the context is lost, and draws the same once it is back.
+    check(await browser.run(() => window.mimiTest.loseContext(true)), 'the WebGL context is lost');
+    const steps = (await browser.run(() => window.mimiTest.frames())).steps;
+    await sleep(500);
+    check((await browser.run(() => window.mimiTest.frames())).steps > steps, 'the game goes on meanwhile');
+    const digest = () => browser.run(r => window.mimiTest.digest(r), Whole);
+    const still = await digest();
+    await sleep(300);
+    check(await digest() === still, 'its picture stands still');
+    await browser.run(() => window.mimiTest.loseContext(false));
+    await waitForFrame(browser, frames, 'game', PanelArea, 'once it is given back the panel is as on the desktop');
+    const moving = await digest();
+    await sleep(300);
+    check(await digest() !== moving, 'and the picture moves again');
+  }
+  const floor = await browser.run(r => window.mimiTest.digest(r), FloorArea);
   await press(browser, 'ArrowLeft', 400);
-  check(await browser.run(digest, FloorArea) !== floor, 'the arrow keys move Sylphie');
+  check(await browser.run(r => window.mimiTest.digest(r), FloorArea) !== floor, 'the arrow keys move Sylphie');
 
   await press(browser, 'Escape');
   await waitUntil(browser, 'Escape ends the game on the end screen', () => !document.getElementById('end').hidden);
@@ -82,14 +106,26 @@ async function play(browser, site, frames) {
   check(problems.length === 0, 'no console error, page error or missing file', problems.join('; '));
 }
 
+// Half drawing: the game draws on a back buffer, copied to the screen at each present.
+async function playHalfDrawn(browser, site, frames) {
+  await browser.open(site.url + '?HalfDraw=1');
+  await waitForFrame(browser, frames, 'logo', LogoArea, 'with HalfDraw=1 the logo is as on the desktop');
+  check(await browser.run(() => !Module.mimiWeb.parts().screen.direct), 'drawn on the back buffer');
+  await press(browser, 'KeyZ');
+  await waitForFrame(browser, frames, 'title', Whole, 'and the title');
+  const problems = await browser.run(() => window.mimiTest.problems());
+  check(problems.length === 0, 'and nothing goes wrong', problems.join('; '));
+}
+
 let browser = null, site = null;
 runTest(work, async () => {
   const frames = desktopFrames(nativeBuild, work);
   const files = {};
   for (const [name, frame] of Object.entries(frames)) files[name + '.rgb'] = frame.rgb;
-  site = await serveWithHooks(siteDir, files);
+  site = await serveWithHooks(siteDir, files, {hideWebGL});
   browser = await launch(engine, {work: work});
   await play(browser, site, frames);
+  await playHalfDrawn(browser, site, frames);
 }, async () => {
   if (browser) await browser.close().catch(() => {});
   if (site) site.close();

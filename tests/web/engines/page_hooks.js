@@ -5,11 +5,27 @@
 //   - how far the canvas is from a desktop frame (served beside the page under __test/);
 //   - how many animation frames came, how many of them presented a new picture of the game, how many
 //     steps the game ran, and how long the page's own script took in them.
+// With window.mimiTestHideWebGL set before it runs (test_site.js), the page finds no WebGL.
 (function () {
   'use strict';
   var problems = [];
+  window.addEventListener('error', function (e) {
+    problems.push('page error: ' + (e.error && e.error.stack || e.message));
+  });
+  window.addEventListener('unhandledrejection', function (e) {
+    problems.push('unhandled rejection: ' + (e.reason && e.reason.stack || e.reason));
+  });
+  var realError = console.error;
+  console.error = function () {
+    problems.push('console: ' + Array.prototype.join.call(arguments, ' '));
+    return realError.apply(console, arguments);
+  };
   var meters = [];
   var frames = 0, shownFrames = 0, presents = 0, steps = 0, scriptMs = 0;
+  // A screen drawn through WebGL keeps its picture only until the frame is shown: once a test looks
+  // at the picture, each frame presented is copied here before its animation frame ends.
+  var lookedAt = false, shot = null;
+  var losing = null;
   var realFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = function (callback) {
     return realFrame(function (time) {
@@ -20,9 +36,37 @@
       var now = counted();
       presents = now.frames;
       steps = now.steps;
-      if (presents > before) ++shownFrames;
+      if (presents > before) {
+        ++shownFrames;
+        var screen = screenPart();
+        if (lookedAt && screen && screen.gl) {
+          if (!shot) shot = document.createElement('canvas').getContext('2d', {willReadFrequently: true});
+          if (shot.canvas.width !== screen.screen.width) shot.canvas.width = screen.screen.width;
+          if (shot.canvas.height !== screen.screen.height) shot.canvas.height = screen.screen.height;
+          shot.clearRect(0, 0, shot.canvas.width, shot.canvas.height); // (a lost context draws nothing)
+          shot.drawImage(screen.screen, 0, 0);
+        }
+      }
     });
   };
+  function screenPart() {
+    var web = window.Module && window.Module.mimiWeb;
+    var screen = web && web.parts().screen;
+    return screen && screen.screen ? screen : null;
+  }
+  // The picture's pixels inside a rectangle (RGBA), or null before there is one.
+  function pixels(r) {
+    lookedAt = true;
+    var screen = screenPart();
+    var g = screen && (screen.gl ? shot : screen.screenCtx);
+    return g ? g.getImageData(r.x, r.y, r.w, r.h).data : null;
+  }
+  if (window.mimiTestHideWebGL) {
+    var realContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind) {
+      return /webgl/.test(kind) ? null : realContext.apply(this, arguments);
+    };
+  }
   // The game's presents and steps so far (each step reads the clock at its own time; 0 before the
   // game is there).
   function counted() {
@@ -96,13 +140,14 @@
       if (!ref) return {worst: 255, off: -1, why: 'no reference'};
       if (canvas.width !== ref.width || canvas.height !== ref.height)
         return {worst: 255, off: -1, why: 'canvas ' + canvas.width + 'x' + canvas.height};
-      var pixels = canvas.getContext('2d').getImageData(r.x, r.y, r.w, r.h).data;
+      var picture = pixels(r);
+      if (!picture) return {worst: 255, off: -1, why: 'no picture yet'};
       var worst = 0, off = 0;
       for (var y = 0; y < r.h; ++y)
         for (var x = 0; x < r.w; ++x) {
           var i = 4 * (y * r.w + x), j = 3 * ((r.y + y) * ref.width + r.x + x);
-          var d = Math.max(Math.abs(pixels[i] - ref.rgb[j]), Math.abs(pixels[i + 1] - ref.rgb[j + 1]),
-                           Math.abs(pixels[i + 2] - ref.rgb[j + 2]));
+          var d = Math.max(Math.abs(picture[i] - ref.rgb[j]), Math.abs(picture[i + 1] - ref.rgb[j + 1]),
+                           Math.abs(picture[i + 2] - ref.rgb[j + 2]));
           if (d > worst) worst = d;
           if (d > tolerance) ++off;
         }
@@ -110,10 +155,26 @@
     },
     // A hash of the canvas inside a rectangle, to see whether a part of the picture changed.
     digest: function (r) {
-      var pixels = document.getElementById('screen').getContext('2d').getImageData(r.x, r.y, r.w, r.h).data;
+      var picture = pixels(r) || [];
       var h = 0;
-      for (var i = 0; i < pixels.length; ++i) h = (h * 31 + pixels[i]) | 0;
+      for (var i = 0; i < picture.length; ++i) h = (h * 31 + picture[i]) | 0;
       return h;
+    },
+    // How the game draws: 'webgl' or '2d' (null before its screen is there).
+    drawing: function () {
+      var screen = screenPart();
+      return screen ? (screen.gl ? 'webgl' : '2d') : null;
+    },
+    // The screen's WebGL context lost (true), given back (false); whether it is lost now.
+    loseContext: function (lost) {
+      var gl = screenPart().screen.getContext('webgl2');
+      if (lost) {
+        losing = gl.getExtension('WEBGL_lose_context'); // (a lost context gives no extension)
+        losing.loseContext();
+      } else {
+        losing.restoreContext();
+      }
+      return gl.isContextLost();
     },
   };
 })();

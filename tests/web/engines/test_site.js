@@ -1,5 +1,6 @@
 // The site as the engine tests and the engine benchmark serve it: the page with page_hooks.js in front
-// of its own scripts, and files of the test's own under __test/ (name -> Buffer).
+// of its own scripts, and files of the test's own under __test/ (name -> Buffer). With hideWebGL the
+// page finds no WebGL and draws on a 2D canvas.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -7,8 +8,9 @@ const {serveSite} = require('../../../tools/web/serve_site');
 
 const Types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript'};
 
-function serveWithHooks(siteDir, extras = {}) {
-  const hooks = fs.readFileSync(path.join(__dirname, 'page_hooks.js'));
+function serveWithHooks(siteDir, extras = {}, {hideWebGL = false} = {}) {
+  const hooks = Buffer.concat([Buffer.from(hideWebGL ? 'window.mimiTestHideWebGL = true;\n' : ''),
+                               fs.readFileSync(path.join(__dirname, 'page_hooks.js'))]);
   return serveSite(siteDir, {
     intercept(name, request, response) {
       let body = null;
