@@ -4,7 +4,8 @@
 mergeInto(LibraryManager.library, {
   $MimiPictures__deps: ['$MimiScreen', '$MimiGL'],
   $MimiPictures: {
-    // {opaque, keyed: canvas or image bitmap, or MimiGL's texture; opaqueSolid, keyedSolid}
+    // {opaque, keyed: canvas or image bitmap (null while still opaquePixels, keyedPixels), or MimiGL's
+    //  texture; opaqueSolid, keyedSolid}
     sheets: [],
     tint: null, // the brightness as a fill colour to multiply by; null at full brightness
     shade: null, // a grey brightness as black to lay over
@@ -12,23 +13,40 @@ mergeInto(LibraryManager.library, {
     // Where a picture is tinted before it is drawn.
     scratch: null, scratchCtx: null,
 
-    // A canvas drawn from is snapshot at every draw in some engines (a tenth of a millisecond a
-    // picture in Chromium's software drawing, ten times an image bitmap's): each sheet is drawn from
-    // an image bitmap of itself as soon as the browser has made it, from the canvas until then.
-    toBitmaps: function (sheet) {
+    // A sheet's pictures wait as pixels and become canvases one at a time, each in a task of its own
+    // after the frame that loaded the sheet, or at their first draw if that comes first: the two
+    // 800x600 pictures of a sheet made in the frame that loads it held the page 35-60 ms.
+    unmade: [], // [sheet, keyed], in the order they were loaded
+    // The picture to draw from.
+    picture: function (s, keyed) {
+      var which = keyed && s.keyedPixels !== undefined ? 'keyed' : 'opaque';
+      if (!s[which]) MimiPictures.make(s, which);
+      return s[which];
+    },
+    make: function (s, which) {
+      var pixels = s[which + 'Pixels'], c = MimiScreen.canvasOf(s.w, s.h);
+      MimiScreen.context(c, which === 'opaque' && !s.hasAlpha).putImageData(new ImageData(pixels, s.w, s.h), 0, 0);
+      s[which] = c;
+      s[which + 'Pixels'] = null;
+      // A canvas drawn from is snapshot at every draw in some engines (a tenth of a millisecond a
+      // picture in Chromium's software drawing, ten times an image bitmap's): each picture is drawn
+      // from an image bitmap of itself as soon as the browser has made it, from the canvas until then.
       if (typeof createImageBitmap !== 'function') return;
-      var canvases = [sheet.opaque, sheet.keyed];
-      Promise.all(canvases.map(function (c) { return createImageBitmap(c); })).then(function (bitmaps) {
-        sheet.opaque = bitmaps[0];
-        sheet.keyed = canvases[1] === canvases[0] ? bitmaps[0] : bitmaps[1];
+      createImageBitmap(c).then(function (bitmap) {
+        if (s[which] === c) s[which] = bitmap;
       }, function () {});
+    },
+    makeNext: function () {
+      var p = MimiPictures, next = p.unmade.shift();
+      if (!next) return;
+      p.picture(next[0], next[1]);
+      if (p.unmade.length) setTimeout(p.makeNext, 0);
     },
 
     // The cell as the brightness makes it: colours multiplied, transparency kept. Null when it is
     // left on the scratch canvas at (0, 0).
     source: function (sheet, keyed, sx, sy, sw, sh) {
-      var p = MimiPictures, s = p.sheets[sheet];
-      var picture = keyed ? s.keyed : s.opaque;
+      var p = MimiPictures, picture = p.picture(p.sheets[sheet], keyed);
       if (!p.tint) return picture;
       if (p.scratch.width < sw || p.scratch.height < sh) {
         p.scratch.width = Math.max(p.scratch.width, sw);
@@ -91,17 +109,17 @@ mergeInto(LibraryManager.library, {
                      keyedSolid: !hasAlpha && !keyedPtr});
       return p.sheets.length - 1;
     }
-    function make(ptr, alpha) {
-      var c = MimiScreen.canvasOf(w, h);
-      var pixels = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4)), w, h);
-      MimiScreen.context(c, !alpha).putImageData(pixels, 0, 0);
-      return c;
+    function pixels(ptr) {
+      return new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4));
     }
-    var opaque = make(opaquePtr, hasAlpha);
-    var sheet = {opaque: opaque, keyed: keyedPtr ? make(keyedPtr, true) : opaque,
+    // Without a keyed copy, the keyed picture is the opaque one (no keyedPixels at all).
+    var sheet = {w: w, h: h, hasAlpha: hasAlpha, opaque: null, opaquePixels: pixels(opaquePtr), keyed: null,
                  opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr};
+    if (keyedPtr) sheet.keyedPixels = pixels(keyedPtr);
     p.sheets.push(sheet);
-    p.toBitmaps(sheet);
+    if (!p.unmade.length) setTimeout(p.makeNext, 0);
+    p.unmade.push([sheet, false]);
+    if (keyedPtr) p.unmade.push([sheet, true]);
     return p.sheets.length - 1;
   },
 
@@ -120,7 +138,7 @@ mergeInto(LibraryManager.library, {
     if (p.tint && p.shade && solid) {
       // A solid picture drawn opaque (a fading background): drawn as it is, then darkened in place,
       // the same colours without a pass through the scratch canvas.
-      ctx.drawImage(keyed ? s.keyed : s.opaque, sx, sy, sw, sh, dx, dy, dw, dh);
+      ctx.drawImage(p.picture(s, keyed), sx, sy, sw, sh, dx, dy, dw, dh);
       ctx.fillStyle = p.shade;
       ctx.fillRect(dx, dy, dw, dh);
       return;
