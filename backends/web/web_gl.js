@@ -26,7 +26,8 @@ mergeInto(LibraryManager.library, {
 
     // Whether to draw with WebGL 2 here: asked on a canvas of its own, since a canvas that has given
     // one kind of context gives no other. Not on SwiftShader, a GPU emulated on the processor beside a
-    // 2D canvas that the processor draws directly (Chromium without a GPU: 45 frames a second against 60).
+    // 2D canvas that the processor draws directly (Chromium without a GPU: a frame of the game costs its
+    // processes 20 ms of processor time through WebGL, 5 on the 2D canvas).
     worthIt: function () {
       var gl = document.createElement('canvas').getContext('webgl2');
       if (!gl) return false;

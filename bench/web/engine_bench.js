@@ -43,16 +43,35 @@ async function until(browser, test, what, ms = 60000) {
   throw new Error('timed out waiting for ' + what);
 }
 
+// Processor time (ms) of every process this benchmark started and their children: the browser's, its
+// display's (Xvfb) and its sound server's. Less at the mercy of the machine's load than frames a second.
+function processorMs() {
+  const children = {};
+  for (const pid of fs.readdirSync('/proc').filter(name => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync('/proc/' + pid + '/stat', 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' '); // state, ppid, ... utime stime at 11, 12
+      (children[fields[1]] = children[fields[1]] || []).push({pid: pid, ms: (+fields[11] + +fields[12]) * 10});
+    } catch (e) {
+      // (a process that ended meanwhile)
+    }
+  }
+  let ms = 0;
+  const add = pid => (children[pid] || []).forEach(child => { ms += child.ms; add(child.pid); });
+  add(String(process.pid));
+  return ms;
+}
+
 // Frames a second, over `seconds`: all animation frames, those that showed a new picture, the game's
-// steps; and the page's own script time in an animation frame (milliseconds).
+// steps, processor milliseconds; and the page's own script time in an animation frame (milliseconds).
 async function frameRate(browser) {
   const count = () => window.mimiTest.frames();
-  const a = await browser.run(count);
+  const a = await browser.run(count), cpuA = processorMs();
   await sleep(seconds * 1000);
-  const b = await browser.run(count);
+  const b = await browser.run(count), cpuB = processorMs();
   const per = (x, y) => (y - x) * 1000 / (b.at - a.at);
   return {frames: per(a.frames, b.frames), shown: per(a.shown, b.shown), steps: per(a.steps, b.steps),
-          scriptMs: (b.scriptMs - a.scriptMs) / Math.max(1, b.frames - a.frames)};
+          cpu: per(cpuA, cpuB), scriptMs: (b.scriptMs - a.scriptMs) / Math.max(1, b.frames - a.frames)};
 }
 
 async function press(browser, code) {
@@ -64,7 +83,7 @@ async function press(browser, code) {
 async function trivialRate(browser, site, size) {
   await browser.open(site.url + '__test/trivial.html?w=' + size[0] + '&h=' + size[1]);
   await sleep(2000);
-  return (await frameRate(browser)).frames;
+  return frameRate(browser);
 }
 
 // The trivial animation, the game, the trivial animation again: the machine's load changes under a
@@ -99,19 +118,22 @@ async function measure(engine, site, work) {
   let status = 0;
   try {
     console.log('load average ' + os.loadavg().map(l => l.toFixed(1)).join(' ') + ' on ' + os.cpus().length + ' cores');
-    console.log('engine    game fps (steps/s, script ms)  trivial fps (before, after)  game/trivial');
+    console.log('engine    game fps (steps/s, script ms)  trivial fps (before, after)  game/trivial' +
+                '  processor ms a frame (game, trivial)');
     const shares = [];
     for (const engine of engines) {
       const dir = path.join(work, engine);
       fs.mkdirSync(dir);
       const r = await measure(engine, site, dir);
-      const trivial = (r.trivial[0] + r.trivial[1]) / 2;
+      const trivial = (r.trivial[0].frames + r.trivial[1].frames) / 2;
+      const trivialCpu = (r.trivial[0].cpu + r.trivial[1].cpu) / 2 / trivial;
       const ratio = r.game.shown / trivial;
       shares.push(engine + ' ' + (100 * ratio).toFixed(0) + '%' + (ratio >= 0.9 ? '' : ' (below 90%)'));
       console.log(engine.padEnd(9) + r.game.shown.toFixed(1).padStart(9) +
                   (' (' + r.game.steps.toFixed(1) + ', ' + r.game.scriptMs.toFixed(1) + ')').padEnd(20) +
-                  trivial.toFixed(1).padStart(13) + (' (' + r.trivial.map(t => t.toFixed(1)).join(', ') + ')').padEnd(16) +
+                  trivial.toFixed(1).padStart(13) + (' (' + r.trivial.map(t => t.frames.toFixed(1)).join(', ') + ')').padEnd(16) +
                   ((100 * ratio).toFixed(0) + '%').padStart(14) +
+                  ((r.game.cpu / r.game.shown).toFixed(1) + ', ' + trivialCpu.toFixed(1)).padStart(15) +
                   (ratio >= 0.9 ? '' : '   below the 90% goal'));
     }
     console.log('game / trivial: ' + shares.join(', ') + '; load average now ' +
