@@ -1,7 +1,8 @@
 // The page's loading in headless Chromium: on a phone's network ("slow 4G") the game's loading screen
 // comes within 3 s, the files come in the order the game opens them while that screen runs, and the
-// title has its music; every failed or damaged download is named with "Try again"; FullScreen=1 asks
-// for full screen once, at the first input after the game has started.
+// title has its music; every failed or damaged download is named with "Try again" (unpacked on a worker
+// or, without one, on the page); FullScreen=1 asks for full screen once, at the first input after the
+// game has started.
 //   node loading_test.js SITE_DIR [CHROMIUM]      (puppeteer-core found through NODE_PATH)
 'use strict';
 const fs = require('fs');
@@ -119,6 +120,18 @@ async function slowNetwork(browser, site) {
   await page.close();
 }
 
+// The page unpacks files on a worker of its own; a browser without workers, or whose worker will not
+// start, unpacks them on the page.
+const NoWorkers = () => {
+  window.Worker = undefined;
+};
+const FailingWorkers = () => {
+  const Real = window.Worker;
+  window.Worker = function () {
+    return new Real(URL.createObjectURL(new Blob(['throw new Error("no worker here")'])));
+  };
+};
+
 // Each download that fails names its file, with Try again; the game does not run on without it.
 const Failures = [
   {what: 'the program cut off', options: {cut: ['mimi.wasm.gz']}, names: 'mimi.wasm.gz'},
@@ -129,13 +142,29 @@ const Failures = [
    names: 'Resource/image/title.img.gz'},
   {what: 'the glyph sheet missing', options: {missing: ['web/glyphs.bmp.gz']}, names: 'web/glyphs.bmp.gz'},
   {what: 'a piece of music missing', options: {missing: ['music/kiyosi_l.opus']}, names: 'music/kiyosi_l.opus'},
+  {what: 'a picture\'s gzip damaged, unpacked on the page (no workers)', options: {damaged: ['Resource/image/title.img.gz']},
+   names: 'Resource/image/title.img.gz', workers: NoWorkers},
 ];
+
+async function withoutWorkers(browser, site) {
+  for (const [what, workers] of [['no workers', NoWorkers], ['workers that fail to start', FailingWorkers]]) {
+    const page = await browser.newPage();
+    await page.setCacheEnabled(false);
+    await page.setBypassServiceWorker(true);
+    await page.evaluateOnNewDocument(workers);
+    await page.goto(site.url);
+    await waitFor(page, gameRuns(60), what + ': the game loads and runs', 60);
+    check(!(await failureText(page)), what + ': no failure shown', await failureText(page));
+    await page.close();
+  }
+}
 
 async function failedDownloads(browser) {
   for (const c of Failures) {
     const site = await serveSite(siteDir, c.options);
     const page = await browser.newPage();
     await page.setCacheEnabled(false);
+    if (c.workers) await page.evaluateOnNewDocument(c.workers);
     await page.goto(site.url);
     let text = null;
     for (const end = Date.now() + 30000; Date.now() < end && !text; await sleep(100)) text = await failureText(page);
@@ -207,6 +236,7 @@ runTest(work, async () => {
   browser = await launch(chromium, work, 'loading', [SoundLocked]);
   await slowNetwork(browser, site);
   await failedDownloads(browser);
+  await withoutWorkers(browser, site);
   await fullScreenOnce(browser, site);
 }, async () => {
   if (browser) await browser.close();

@@ -35,9 +35,51 @@ var MimiFiles = (function () {
   function gzipped(bytes) {
     return bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
   }
-  // Unpacked a slice at a time, each slice in a task of its own: the browser unpacks what a stream is
-  // given inside the page's own task, and a whole picture at once (1.4 MB) held the page 40-70 ms on a
-  // slow machine.
+  // Unpacked on a worker of the page's own, so that the page's thread only receives the bytes: unpacking
+  // there, even a slice a task, was a third of the time the page was held while it loaded. The worker
+  // gets a copy of the packed bytes (a few hundred kilobytes at most), and the unpacked ones come back
+  // without a copy.
+  function unpackOnWorker() {
+    onmessage = function (e) {
+      var id = e.data.id;
+      new Response(new Blob([e.data.bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer()
+        .then(function (unpacked) {
+          postMessage({id: id, bytes: unpacked}, [unpacked]);
+        }, function () {
+          postMessage({id: id, bytes: null});
+        });
+    };
+  }
+  var worker = null, workerFailed = typeof Worker !== 'function', onWorker = {}, workerJobs = 0;
+  function unpacker() {
+    if (worker || workerFailed) return worker;
+    try {
+      var source = '(' + unpackOnWorker.toString() + ')();';
+      worker = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+    } catch (e) {
+      workerFailed = true;
+      return null;
+    }
+    worker.onmessage = function (e) {
+      var job = onWorker[e.data.id];
+      delete onWorker[e.data.id];
+      if (job) job.done(e.data.bytes);
+    };
+    // A worker that cannot start (a page that may not run one): what it was given is unpacked here.
+    worker.onerror = function (e) {
+      if (e && e.preventDefault) e.preventDefault();
+      workerFailed = true;
+      worker = null;
+      var jobs = onWorker;
+      onWorker = {};
+      for (var id in jobs) jobs[id].fallBack();
+    };
+    return worker;
+  }
+
+  // Where there is no worker: a slice at a time, each slice in a task of its own (the browser unpacks
+  // what a stream is given inside the page's own task, and a whole picture at once, 1.4 MB, held the
+  // page 40-70 ms on a slow machine).
   var Slice = 16384;
   var turns = [], channel = null;
   function nextTask() {
@@ -52,9 +94,7 @@ var MimiFiles = (function () {
       channel.port2.postMessage(0);
     });
   }
-  function unpack(url, bytes) {
-    if (!gzipped(bytes)) return Promise.resolve(bytes);
-    var damaged = failure(url, 'the file is damaged (its gzip data does not unpack)');
+  function unpackHere(bytes) {
     var inflate = new DecompressionStream('gzip');
     var unpacked = new Response(inflate.readable).arrayBuffer();
     var writer = inflate.writable.getWriter();
@@ -67,11 +107,33 @@ var MimiFiles = (function () {
     var fed = feed(0);
     return Promise.all([fed, unpacked]).then(function (both) {
       return new Uint8Array(both[1]);
-    }, function () {
+    }, function (e) {
       // Both sides fail on damaged data; neither is left unanswered.
       fed.catch(function () {});
       unpacked.catch(function () {});
-      throw damaged;
+      throw e;
+    });
+  }
+  function unpack(url, bytes) {
+    if (!gzipped(bytes)) return Promise.resolve(bytes);
+    var damaged = failure(url, 'the file is damaged (its gzip data does not unpack)');
+    return new Promise(function (resolve, reject) {
+      function fallBack() {
+        unpackHere(bytes).then(resolve, function () {
+          reject(damaged);
+        });
+      }
+      var w = unpacker();
+      if (!w) return fallBack();
+      var id = ++workerJobs;
+      onWorker[id] = {
+        done: function (unpacked) {
+          if (unpacked) resolve(new Uint8Array(unpacked));
+          else reject(damaged);
+        },
+        fallBack: fallBack,
+      };
+      w.postMessage({id: id, bytes: bytes});
     });
   }
 
@@ -81,7 +143,9 @@ var MimiFiles = (function () {
       var folder = '/' + folders.slice(0, k).join('/');
       if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
     }
-    FS.writeFile('/' + path, bytes);
+    // The file system keeps these very bytes (nothing else holds them): a copy of every file would be
+    // one more fresh piece of memory to fill, 10 ms a megabyte on a slow machine.
+    FS.writeFile('/' + path, bytes, {canOwn: true});
   }
 
   // Which encoding of the music this browser plays: Ogg Opus where it decodes, else the other one.
