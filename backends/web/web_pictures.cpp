@@ -63,27 +63,31 @@ int WebPictures::Load(const unsigned char* bytes, std::size_t size, int cellCoun
     if (!ImageHeaderSane(bytes, size) || !DecodeBmp(bytes, size, picture) ||
         !CellsFit(across, down, cellWidth, cellHeight, picture.width, picture.height))
         return -1;
-    // Canvas pixels are R, G, B, A in memory; the keyed copy has the transparent colour cut out.
+    // Canvas pixels are R, G, B, A in memory, written over the decoded ones in place (one picture's
+    // worth of memory fewer); the keyed copy has the transparent colour cut out.
     const std::size_t count = picture.pixels.size();
-    std::vector<std::uint8_t> opaque(count * 4), keyed;
+    unsigned char* opaque = reinterpret_cast<unsigned char*>(picture.pixels.data());
     bool anyKey = false, anyAlpha = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t p = picture.pixels[i];
+        anyKey = anyKey || (p & 0xFFFFFF) == key;
+        anyAlpha = anyAlpha || p >> 24 != 0xFF;
         opaque[4 * i] = static_cast<std::uint8_t>(p >> 16);
         opaque[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
         opaque[4 * i + 2] = static_cast<std::uint8_t>(p);
         opaque[4 * i + 3] = static_cast<std::uint8_t>(p >> 24);
-        anyKey = anyKey || (p & 0xFFFFFF) == key;
-        anyAlpha = anyAlpha || p >> 24 != 0xFF;
     }
+    std::vector<std::uint8_t> keyed;
     if (anyKey) {
-        keyed = opaque;
+        keyed.assign(opaque, opaque + count * 4);
+        const std::uint8_t r = static_cast<std::uint8_t>(key >> 16), g = static_cast<std::uint8_t>(key >> 8),
+                           b = static_cast<std::uint8_t>(key);
         for (std::size_t i = 0; i < count; ++i)
-            if ((picture.pixels[i] & 0xFFFFFF) == key)
+            if (keyed[4 * i] == r && keyed[4 * i + 1] == g && keyed[4 * i + 2] == b)
                 keyed[4 * i] = keyed[4 * i + 1] = keyed[4 * i + 2] = keyed[4 * i + 3] = 0;
     }
     const int sheet =
-        mimi_add_sheet(opaque.data(), anyKey ? keyed.data() : nullptr, picture.width, picture.height, anyAlpha ? 1 : 0);
+        mimi_add_sheet(opaque, anyKey ? keyed.data() : nullptr, picture.width, picture.height, anyAlpha ? 1 : 0);
     if (sheet < 0)
         return -1;
     for (int i = 0; i < cellCount; ++i) {

@@ -24,10 +24,13 @@ mergeInto(LibraryManager.library, {
       return s[which];
     },
     make: function (s, which) {
-      var pixels = s[which + 'Pixels'], c = MimiScreen.canvasOf(s.w, s.h);
+      var p = MimiPictures, pixels = s[which + 'Pixels'], c = MimiScreen.canvasOf(s.w, s.h);
       MimiScreen.context(c, which === 'opaque' && !s.hasAlpha).putImageData(new ImageData(pixels, s.w, s.h), 0, 0);
       s[which] = c;
       s[which + 'Pixels'] = null;
+      p.spare.push(pixels.buffer);
+      p.spare.sort(function (a, b) { return b.byteLength - a.byteLength; });
+      p.spare.length = Math.min(p.spare.length, 2);
       // A canvas drawn from is snapshot at every draw in some engines (a tenth of a millisecond a
       // picture in Chromium's software drawing, ten times an image bitmap's): each picture is drawn
       // from an image bitmap of itself as soon as the browser has made it, from the canvas until then.
@@ -35,6 +38,20 @@ mergeInto(LibraryManager.library, {
       createImageBitmap(c).then(function (bitmap) {
         if (s[which] === c) s[which] = bitmap;
       }, function () {});
+    },
+    // Pixels copied out of the program's memory go into buffers used again once their picture is
+    // made: memory fresh from the system costs its first touch (10 ms a megabyte in a virtual machine),
+    // and a sheet's two new copies were most of the frame that loaded it. The two largest are kept,
+    // largest first; a copy takes the smallest that holds it.
+    spare: [],
+    pixelsOf: function (ptr, n) {
+      var p = MimiPictures, buffer = null;
+      for (var i = p.spare.length - 1; i >= 0 && !buffer; --i) {
+        if (p.spare[i].byteLength >= n) buffer = p.spare.splice(i, 1)[0];
+      }
+      var pixels = new Uint8ClampedArray(buffer || new ArrayBuffer(n), 0, n);
+      pixels.set(HEAPU8.subarray(ptr, ptr + n));
+      return pixels;
     },
     makeNext: function () {
       var p = MimiPictures, next = p.unmade.shift();
@@ -110,7 +127,7 @@ mergeInto(LibraryManager.library, {
       return p.sheets.length - 1;
     }
     function pixels(ptr) {
-      return new Uint8ClampedArray(HEAPU8.subarray(ptr, ptr + w * h * 4));
+      return p.pixelsOf(ptr, w * h * 4);
     }
     // Without a keyed copy, the keyed picture is the opaque one (no keyedPixels at all).
     var sheet = {w: w, h: h, hasAlpha: hasAlpha, opaque: null, opaquePixels: pixels(opaquePtr), keyed: null,
