@@ -28,15 +28,27 @@ mergeInto(LibraryManager.library, {
     // one kind of context gives no other. Not on SwiftShader, a GPU emulated on the processor beside a
     // 2D canvas that the processor draws directly (Chromium without a GPU: a frame of the game costs its
     // processes 20 ms of processor time through WebGL, 5 on the 2D canvas).
+    // The answer is found once. Making a context holds the page 15-90 ms in Chromium, so where the page
+    // has already learnt the renderer on a worker of its own (Module.mimiRenderer) and it is
+    // SwiftShader, none is made here.
+    worth: null,
     worthIt: function () {
+      if (MimiGL.worth === null) {
+        var renderer = Module['mimiRenderer'];
+        MimiGL.worth = typeof renderer === 'string' && /SwiftShader/i.test(renderer) ? false : MimiGL.probe();
+      }
+      return MimiGL.worth;
+    },
+    // The renderer is asked before the program is linked: on SwiftShader the answer is no without it.
+    probe: function () {
       var gl = document.createElement('canvas').getContext('webgl2');
       if (!gl) return false;
       var info = gl.getExtension('WEBGL_debug_renderer_info');
       var renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
-      var works = !!MimiGL.programOf(gl);
+      var works = !/SwiftShader/i.test(renderer) && !!MimiGL.programOf(gl);
       var lose = gl.getExtension('WEBGL_lose_context');
       if (lose) lose.loseContext();
-      return works && !/SwiftShader/i.test(renderer);
+      return works;
     },
 
     // The one program every draw uses (null if it does not link): the picture's texel times the draw's

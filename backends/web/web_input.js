@@ -5,6 +5,10 @@
 // which the game stands still.
 mergeInto(LibraryManager.library, {
   $MimiInput__deps: ['$MimiAudio', '$MimiPageHooks'],
+  // The browser's first look for pads starts its gamepad service (15 ms in Chromium): taken in a task
+  // of its own before the game's first frame asks.
+  $MimiInput__postset: "if (typeof navigator !== 'undefined' && navigator.getGamepads) " +
+                       "setTimeout(function () { navigator.getGamepads(); }, 0);",
   $MimiInput: {
     keyIds: {}, // KeyboardEvent.code -> {id, steals}
     keyEvents: [],

@@ -81,7 +81,7 @@ async function controls(page) {
     };
     const at = {};
     document.querySelectorAll('#touch .touch-key').forEach(e => {
-      at[e.textContent] = centre(e);
+      at[e.dataset.label] = centre(e);
     });
     at.dpad = centre(document.querySelector('#touch .dpad'));
     at.menu = centre(document.getElementById('menu'));
@@ -199,7 +199,7 @@ async function rects(page) {
     const shown = e => !e.closest('[hidden]') && getComputedStyle(e).display !== 'none';
     const list = [];
     document.querySelectorAll('#touch .dpad, #touch .touch-key, .small-button').forEach(e => {
-      if (shown(e)) list.push({name: e.id || e.className + ' ' + e.textContent, rect: box(e)});
+      if (shown(e)) list.push({name: e.id || e.className + ' ' + (e.dataset.label || ''), rect: box(e)});
     });
     return {picture: box(Module.canvas), controls: list, view: {w: innerWidth, h: innerHeight},
             touch: !document.getElementById('touch').hidden};

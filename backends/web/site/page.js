@@ -4,7 +4,7 @@
   'use strict';
   var canvas = document.getElementById('screen');
   var errors = []; // what the game wrote to its standard error, as the desktop prints it
-  var gameWidth = 800, gameHeight = 600;
+  var gameWidth = 800, gameHeight = 600, gameEnded = false;
 
   function show(id, on) {
     document.getElementById(id).hidden = !on;
@@ -172,9 +172,44 @@
     });
   }
 
+  // The renderer the browser draws WebGL 2 with (null where a worker cannot say), asked on a worker of
+  // the page's own while the files download: the program leaves WebGL aside on SwiftShader, a GPU
+  // emulated on the processor, and where the page knows that already it makes no context of its own to
+  // ask (15-90 ms of the page's thread in Chromium). Answers within a second, whatever happens.
+  function askRenderer() {
+    return new Promise(function (resolve) {
+      var source = 'var gl = null;\ntry { gl = new OffscreenCanvas(1, 1).getContext("webgl2"); } catch (e) {}\n' +
+                   'var info = gl && gl.getExtension("WEBGL_debug_renderer_info");\n' +
+                   'postMessage(gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : null);\n';
+      var url = null, asker = null;
+      function answer(renderer) {
+        if (asker) asker.terminate();
+        if (url) URL.revokeObjectURL(url);
+        asker = null;
+        resolve(typeof renderer === 'string' ? renderer : null);
+      }
+      if (typeof Worker !== 'function' || typeof OffscreenCanvas !== 'function') return answer(null);
+      try {
+        url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+        asker = new Worker(url);
+      } catch (e) {
+        return answer(null);
+      }
+      asker.onmessage = function (e) {
+        answer(e.data);
+      };
+      asker.onerror = function (e) {
+        e.preventDefault();
+        answer(null);
+      };
+      setTimeout(answer, 1000, null);
+    });
+  }
+
   // The program and the files it needs to start come first; it starts when they are in, and the rest
   // follows while its loading screen runs.
   function start() {
+    var renderer = askRenderer();
     var loader = MimiFiles.start('', {
       progress: showProgress,
       failed: function (e) {
@@ -210,6 +245,11 @@
         function () {
           var program = window.Module;
           program.addRunDependency('the game files');
+          program.addRunDependency('the renderer');
+          renderer.then(function (name) {
+            program.mimiRenderer = name;
+            program.removeRunDependency('the renderer');
+          });
           loader.attach(program.FS).then(function () {
             program.mimiMusic = loader.musicInfo;
             program.removeRunDependency('the game files');
@@ -220,17 +260,21 @@
         fail('The game stopped: ' + what);
       },
       mimiPage: {
+        // The page shows the game in a task of its own: laying the page out anew (the touch controls'
+        // first text among it) took 50-150 ms on a first visit, on top of the program's start.
         started: function (w, h, fullScreen) {
           gameWidth = w;
           gameHeight = h;
-          // A download can fail while the program starts: its screen keeps the focus and the page.
-          if (!document.getElementById('failure').hidden) return;
-          if (fullScreen) wishFullScreen();
-          MimiTouch.start();
-          layout();
-          document.body.classList.add('started');
-          show('loading', false);
-          canvas.focus();
+          setTimeout(function () {
+            // A download can fail while the program starts: its screen keeps the focus and the page.
+            if (!document.getElementById('failure').hidden || gameEnded) return;
+            if (fullScreen) wishFullScreen();
+            MimiTouch.start();
+            layout();
+            document.body.classList.add('started');
+            show('loading', false);
+            canvas.focus({preventScroll: true});
+          }, 0);
         },
         toggleFullScreen: toggleFullScreen,
         presented: function () {
@@ -258,6 +302,7 @@
           fail(errors.join('\n'));
         },
         ended: function (status) {
+          gameEnded = true;
           show('paused', false);
           if (status !== 0) {
             fail(errors.join('\n') || 'The game stopped with status ' + status + '.');

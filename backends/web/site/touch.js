@@ -109,6 +109,10 @@ var MimiTouch = (function () {
     if (game && e.cancelable) e.preventDefault();
   }
 
+  // The buttons' letters, drawn rather than written: the first text in a new weight or size had the
+  // browser look for a font as the game started (50-150 ms on a first visit).
+  var LetterPaths = {Z: 'M7 6h10L7 18h10', X: 'M7 6l10 12M17 6L7 18', C: 'M17 8.5A6 6 0 1 0 17 15.5'};
+
   function make(tag, className, parent) {
     var element = document.createElement(tag);
     element.className = className;
@@ -185,14 +189,16 @@ var MimiTouch = (function () {
       if (buttons.length === 0) {
         at.buttons.forEach(function (b) {
           var element = make('div', 'touch-key', root);
-          element.textContent = b.label;
+          element.dataset.label = b.label;
+          element.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><path fill="none" stroke="currentColor" ' +
+                              'stroke-width="3" stroke-linecap="round" stroke-linejoin="round" d="' +
+                              LetterPaths[b.label] + '"/></svg>';
           buttons.push({key: b.key, element: element, rect: b.rect});
         });
       }
       at.buttons.forEach(function (b, i) {
         buttons[i].rect = b.rect;
         place(buttons[i].element, b.rect);
-        buttons[i].element.style.fontSize = Math.round(b.rect.w * 0.4) + 'px';
       });
     },
   };
