@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "formats/bmp_decode.h"
 #include "formats/image_header.h"
@@ -13,6 +14,7 @@ void mimi_pictures_start();
 void mimi_set_brightness(int r, int g, int b);
 void mimi_set_blend(int mode, int parameter);
 int mimi_add_sheet(const void* opaque, const void* keyed, int width, int height, int hasAlpha);
+int mimi_sheet_pixels_taken(int sheet);
 void mimi_draw(int sheet, int keyed, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh);
 void mimi_draw_turned(int sheet, int keyed, int sx, int sy, int sw, int sh, double x, double y, double w, double h,
                       double angle, double pivotX, double pivotY, int mirror);
@@ -59,6 +61,7 @@ int WebPictures::Load(const unsigned char* bytes, std::size_t size, int cellCoun
 {
     if (!open || !CellRequestValid(cellCount, across, down, cellWidth, cellHeight, handles))
         return -1;
+    ReleaseTakenPixels();
     DecodedPicture picture;
     if (!ImageHeaderSane(bytes, size) || !DecodeBmp(bytes, size, picture) ||
         !CellsFit(across, down, cellWidth, cellHeight, picture.width, picture.height))
@@ -90,11 +93,20 @@ int WebPictures::Load(const unsigned char* bytes, std::size_t size, int cellCoun
         mimi_add_sheet(opaque, anyKey ? keyed.data() : nullptr, picture.width, picture.height, anyAlpha ? 1 : 0);
     if (sheet < 0)
         return -1;
+    if (!mimi_sheet_pixels_taken(sheet))
+        held.push_back({sheet, std::move(picture.pixels), std::move(keyed)});
     for (int i = 0; i < cellCount; ++i) {
         cells.push_back({sheet, (i % across) * cellWidth, (i / across) * cellHeight, cellWidth, cellHeight});
         handles[i] = static_cast<int>(cells.size()); // handles count from 1; 0 is "no image"
     }
     return 0;
+}
+
+void WebPictures::ReleaseTakenPixels()
+{
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [](const HeldPixels& h) { return mimi_sheet_pixels_taken(h.sheet) != 0; }),
+               held.end());
 }
 
 const WebPictures::Cell* WebPictures::FindCell(int image) const

@@ -39,6 +39,14 @@ private:
         int sheet; // the runtime's sheet number
         int x, y, w, h;
     };
+    // A sheet's pixels, kept until its pictures have taken them (they are made after the frame that
+    // loaded it, so that frame copies nothing).
+    struct HeldPixels {
+        int sheet;
+        std::vector<std::uint32_t> opaque;
+        std::vector<std::uint8_t> keyed;
+    };
+    void ReleaseTakenPixels();
     const Cell* FindCell(int image) const;
     void DrawCell(const Cell& cell, int transparent, double x, double y, double w, double h, double angle,
                   double pivotX, double pivotY, int mirror);
@@ -47,6 +55,7 @@ private:
     std::uint32_t key = 0xFF00FF;
     int brightR = 255, brightG = 255, brightB = 255;
     std::vector<Cell> cells; // image handle h is cells[h - 1]
+    std::vector<HeldPixels> held;
 };
 
 } // namespace Platform

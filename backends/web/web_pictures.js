@@ -4,8 +4,8 @@
 mergeInto(LibraryManager.library, {
   $MimiPictures__deps: ['$MimiScreen', '$MimiGL'],
   $MimiPictures: {
-    // {opaque, keyed: canvas or image bitmap (null while still opaquePixels, keyedPixels), or MimiGL's
-    //  texture; opaqueSolid, keyedSolid}
+    // {opaque, keyed: canvas or image bitmap (null while its pixels wait in the program's memory at
+    //  opaqueAt, keyedAt), or MimiGL's texture; opaqueSolid, keyedSolid}
     sheets: [],
     tint: null, // the brightness as a fill colour to multiply by; null at full brightness
     shade: null, // a grey brightness as black to lay over
@@ -13,24 +13,25 @@ mergeInto(LibraryManager.library, {
     // Where a picture is tinted before it is drawn.
     scratch: null, scratchCtx: null,
 
-    // A sheet's pictures wait as pixels and become canvases one at a time, each in a task of its own
+    // A sheet's pictures wait as pixels in the program's memory (web_pictures.cpp keeps them until
+    // mimi_sheet_pixels_taken says so) and become canvases one at a time, each in a task of its own
     // after the frame that loaded the sheet, or at their first draw if that comes first: the two
-    // 800x600 pictures of a sheet made in the frame that loads it held the page 35-60 ms.
+    // 800x600 pictures of a sheet made in the frame that loads it held the page 35-60 ms, and copying
+    // them out of the program's memory instead cost as much (memory fresh from the system costs its
+    // first touch, about 10 ms a megabyte in a virtual machine).
     unmade: [], // [sheet, keyed], in the order they were loaded
     // The picture to draw from.
     picture: function (s, keyed) {
-      var which = keyed && s.keyedPixels !== undefined ? 'keyed' : 'opaque';
+      var which = keyed && s.keyedAt !== undefined ? 'keyed' : 'opaque';
       if (!s[which]) MimiPictures.make(s, which);
       return s[which];
     },
     make: function (s, which) {
-      var p = MimiPictures, pixels = s[which + 'Pixels'], c = MimiScreen.canvasOf(s.w, s.h);
+      var at = s[which + 'At'], c = MimiScreen.canvasOf(s.w, s.h);
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, at, s.w * s.h * 4);
       MimiScreen.context(c, which === 'opaque' && !s.hasAlpha).putImageData(new ImageData(pixels, s.w, s.h), 0, 0);
       s[which] = c;
-      s[which + 'Pixels'] = null;
-      p.spare.push(pixels.buffer);
-      p.spare.sort(function (a, b) { return b.byteLength - a.byteLength; });
-      p.spare.length = Math.min(p.spare.length, 2);
+      s[which + 'At'] = 0;
       // A canvas drawn from is snapshot at every draw in some engines (a tenth of a millisecond a
       // picture in Chromium's software drawing, ten times an image bitmap's): each picture is drawn
       // from an image bitmap of itself as soon as the browser has made it, from the canvas until then.
@@ -38,20 +39,6 @@ mergeInto(LibraryManager.library, {
       createImageBitmap(c).then(function (bitmap) {
         if (s[which] === c) s[which] = bitmap;
       }, function () {});
-    },
-    // Pixels copied out of the program's memory go into buffers used again once their picture is
-    // made: memory fresh from the system costs its first touch (10 ms a megabyte in a virtual machine),
-    // and a sheet's two new copies were most of the frame that loaded it. The two largest are kept,
-    // largest first; a copy takes the smallest that holds it.
-    spare: [],
-    pixelsOf: function (ptr, n) {
-      var p = MimiPictures, buffer = null;
-      for (var i = p.spare.length - 1; i >= 0 && !buffer; --i) {
-        if (p.spare[i].byteLength >= n) buffer = p.spare.splice(i, 1)[0];
-      }
-      var pixels = new Uint8ClampedArray(buffer || new ArrayBuffer(n), 0, n);
-      pixels.set(HEAPU8.subarray(ptr, ptr + n));
-      return pixels;
     },
     makeNext: function () {
       var p = MimiPictures, next = p.unmade.shift();
@@ -111,7 +98,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // Canvas pixels (R, G, B, A in memory) of the picture, and of its copy with the transparent colour
-  // cut out (0 when no pixel has that colour); the sheet's number.
+  // cut out (0 when no pixel has that colour), which stay where they are until the sheet's pictures
+  // have taken them (mimi_sheet_pixels_taken); the sheet's number.
   mimi_add_sheet__deps: ['$MimiPictures'],
   mimi_add_sheet: function (opaquePtr, keyedPtr, w, h, hasAlpha) {
     var p = MimiPictures;
@@ -126,18 +114,22 @@ mergeInto(LibraryManager.library, {
                      keyedSolid: !hasAlpha && !keyedPtr});
       return p.sheets.length - 1;
     }
-    function pixels(ptr) {
-      return p.pixelsOf(ptr, w * h * 4);
-    }
-    // Without a keyed copy, the keyed picture is the opaque one (no keyedPixels at all).
-    var sheet = {w: w, h: h, hasAlpha: hasAlpha, opaque: null, opaquePixels: pixels(opaquePtr), keyed: null,
+    // Without a keyed copy, the keyed picture is the opaque one (no keyedAt at all).
+    var sheet = {w: w, h: h, hasAlpha: hasAlpha, opaque: null, opaqueAt: opaquePtr, keyed: null,
                  opaqueSolid: !hasAlpha, keyedSolid: !hasAlpha && !keyedPtr};
-    if (keyedPtr) sheet.keyedPixels = pixels(keyedPtr);
+    if (keyedPtr) sheet.keyedAt = keyedPtr;
     p.sheets.push(sheet);
     if (!p.unmade.length) setTimeout(p.makeNext, 0);
     p.unmade.push([sheet, false]);
     if (keyedPtr) p.unmade.push([sheet, true]);
     return p.sheets.length - 1;
+  },
+
+  // 1 once the sheet's pictures no longer need its pixels in the program's memory.
+  mimi_sheet_pixels_taken__deps: ['$MimiPictures'],
+  mimi_sheet_pixels_taken: function (sheet) {
+    var s = MimiPictures.sheets[sheet];
+    return !s || (!s.opaqueAt && !s.keyedAt) ? 1 : 0;
   },
 
   mimi_draw__deps: ['$MimiPictures'],
