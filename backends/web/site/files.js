@@ -160,6 +160,7 @@ var MimiFiles = (function () {
   // Starts the downloads from the folder `base` ('' or ending in '/'). hooks: progress(fraction) of
   // what the program needs to start, failed(error) once, done() when every file is in.
   function start(base, hooks) {
+    unpacker(); // the worker starts while the first files download
     var loader = {};
     var failed = null;
     function fail(e) {

@@ -175,7 +175,8 @@
   // The renderer the browser draws WebGL 2 with (null where a worker cannot say), asked on a worker of
   // the page's own while the files download: the program leaves WebGL aside on SwiftShader, a GPU
   // emulated on the processor, and where the page knows that already it makes no context of its own to
-  // ask (15-90 ms of the page's thread in Chromium). Answers within a second, whatever happens.
+  // ask (15-90 ms of the page's thread in Chromium). The answer is kept for the next visits.
+  var RendererKey = 'mimi-renderer';
   function askRenderer() {
     return new Promise(function (resolve) {
       var source = 'var gl = null;\ntry { gl = new OffscreenCanvas(1, 1).getContext("webgl2"); } catch (e) {}\n' +
@@ -209,7 +210,6 @@
   // The program and the files it needs to start come first; it starts when they are in, and the rest
   // follows while its loading screen runs.
   function start() {
-    var renderer = askRenderer();
     var loader = MimiFiles.start('', {
       progress: showProgress,
       failed: function (e) {
@@ -245,11 +245,6 @@
         function () {
           var program = window.Module;
           program.addRunDependency('the game files');
-          program.addRunDependency('the renderer');
-          renderer.then(function (name) {
-            program.mimiRenderer = name;
-            program.removeRunDependency('the renderer');
-          });
           loader.attach(program.FS).then(function () {
             program.mimiMusic = loader.musicInfo;
             program.removeRunDependency('the game files');
@@ -314,6 +309,33 @@
         },
       },
     };
+    try {
+      window.Module.mimiRenderer = localStorage.getItem(RendererKey);
+    } catch (e) {
+      // no storage: the renderer is asked anew
+    }
+    // Asked only when not known: on a visit whose files come from the cache, the worker's 100-300 ms
+    // of processor time slowed the first picture by some 60 ms on a 2-core machine. When asked (a first
+    // visit, the files on their way over the network), the program waits for the answer, a second at
+    // most.
+    if (!window.Module.mimiRenderer) {
+      var asked = askRenderer().then(function (name) {
+        if (name === null) return;
+        window.Module.mimiRenderer = name;
+        try {
+          localStorage.setItem(RendererKey, name);
+        } catch (e) {
+          // not kept
+        }
+      });
+      window.Module.preRun.push(function () {
+        var program = window.Module;
+        program.addRunDependency('the renderer');
+        asked.then(function () {
+          program.removeRunDependency('the renderer');
+        });
+      });
+    }
     // Best runs hold the game too (a recording to watch waits for a key): either holds it.
     if (window.MimiRuns) {
       MimiRuns.attach(window.Module);

@@ -64,6 +64,11 @@ async function play(browser, site, frames) {
   const drawing = await browser.run(() => window.mimiTest.drawing());
   check(drawing === Drawing[engine], 'it draws ' + (Drawing[engine] === 'webgl' ? 'through WebGL' : 'on a 2D canvas'),
         drawing);
+  if (engine === 'chromium') {
+    // Its worker tells the page the renderer is SwiftShader: no context is made on the page to ask.
+    const asked = await browser.run(() => window.mimiTest.glContextsAsked());
+    check(asked === 0, 'no WebGL context made on the page', asked + ' asked for');
+  }
   await press(browser, 'KeyZ');
   await waitForFrame(browser, frames, 'title', Whole, 'Z reaches the title, as the desktop shows it');
   await waitUntil(browser, 'the first key press starts the sound', () => window.mimiTest.sound().context === 'running');

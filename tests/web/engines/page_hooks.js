@@ -61,12 +61,16 @@
     var g = screen && (screen.gl ? shot : screen.screenCtx);
     return g ? g.getImageData(r.x, r.y, r.w, r.h).data : null;
   }
-  if (window.mimiTestHideWebGL) {
-    var realContext = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind) {
-      return /webgl/.test(kind) ? null : realContext.apply(this, arguments);
-    };
-  }
+  // WebGL contexts the page asks for on its own canvases (a worker's offscreen canvas is not counted).
+  var glAsked = 0;
+  var realContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind) {
+    if (/webgl/.test(kind)) {
+      ++glAsked;
+      if (window.mimiTestHideWebGL) return null;
+    }
+    return realContext.apply(this, arguments);
+  };
   // The game's presents and steps so far (each step reads the clock at its own time; 0 before the
   // game is there).
   function counted() {
@@ -159,6 +163,9 @@
       var h = 0;
       for (var i = 0; i < picture.length; ++i) h = (h * 31 + picture[i]) | 0;
       return h;
+    },
+    glContextsAsked: function () {
+      return glAsked;
     },
     // How the game draws: 'webgl' or '2d' (null before its screen is there).
     drawing: function () {
