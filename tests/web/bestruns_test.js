@@ -248,8 +248,9 @@ runTest(work, async () => {
                                                                          'setting Window SmallWindow 1');
   const other = await openPage(browser, site.url + '?Bgm=0#run=' + pack(foreign), []);
   await waitFor(other, () => !document.getElementById('runs-invite').hidden, 'another version\'s link is offered');
-  const warning = await other.$eval('#runs-invite-warning', e => e.textContent);
-  check(warning.includes('version 0.0.1'), 'with a warning naming the version', warning);
+  // The program checks the version as it starts, which may come a few tasks after the invite.
+  await waitFor(other, () => document.getElementById('runs-invite-warning').textContent.includes('version 0.0.1'),
+                'with a warning naming the version', 10);
   await tap(other, 'Space');
   await waitFor(other, () => Module.mimiWeb.stats().frames > 60, 'and it plays');
   const shown = await other.evaluate(() => [Module.canvas.width, Module.canvas.height, Module.mimiWeb.stats().music]);
