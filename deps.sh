@@ -4,10 +4,11 @@
 MIMI_BUILD_PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont libfluidsynth-dev libinih-dev
   libcairo2-dev libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev"
-# The board's tests start a PostgreSQL server of their own; its benchmark loads it with wrk.
+# The board's tests start a PostgreSQL server of their own; its benchmark loads it with wrk. The web
+# assets' tests in the plain build check the music the browser gets, encoded with opusenc and ffmpeg.
 # shellcheck disable=SC2034
 MIMI_TEST_PACKAGES="libgtest-dev libbenchmark-dev xvfb xauth xdotool evilwm imagemagick x11-utils sox clang opus-tools
-  clang-format shellcheck time postgresql wrk"
+  ffmpeg clang-format shellcheck time postgresql wrk"
 # The web build: the compiler, Node (the traces under Node, the browser tests, the local server), the
 # browsers its tests drive (WebKit's under Xvfb, Firefox's and WebKit's sound through a PulseAudio null
 # sink), the Opus encoder of the page's music and ffmpeg for its second encoding (AAC).
