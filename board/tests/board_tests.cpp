@@ -776,7 +776,9 @@ TEST(Server, HostileRecordingsNeverTakeItDown)
 }
 
 // A verifier that hangs, crashes, answers nonsense or eats memory is a refused run, and the board
-// answers on. The board is given stand-ins for its verifier.
+// answers on. The board is given stand-ins for its verifier. The one that eats memory asks for it all
+// at once: one that grows a little at a time (tail /dev/zero) can run out of its second of processor
+// time first on a busy machine.
 TEST(Server, VerifierFailuresAreRefusedRuns)
 {
     // clang-format off
@@ -785,7 +787,7 @@ TEST(Server, VerifierFailuresAreRefusedRuns)
         {"a crash",      "kill -SEGV $$\n",                           "verifier-failed"},
         {"nonsense",     "echo game x y z\n",                         "verifier-failed"},
         {"no character", "echo game 7 100 1 100 0 1\n",               "verifier-failed"},
-        {"memory",       "exec tail /dev/zero\n",                     "verifier-failed"},
+        {"memory",       "exec dd if=/dev/zero of=/dev/null bs=128M count=1\n", "verifier-failed"},
         {"processor time", "while :; do :; done\n",                   "verifier-timeout"},
     };
     // clang-format on
