@@ -33,6 +33,16 @@ async function localFirstPicture(browser, site) {
   await page.goto(site.url);
   await waitFor(page, gameRuns(0), 'the game starts on localhost', 60);
   const ms = (await stats(page)).firstFrameMs;
+  // The "Loading…" line is the page's largest paint: nothing the game needs is asked for before it is
+  // on the screen, or a phone's network would hold it (Lighthouse counts it so).
+  const order = await page.evaluate(() => {
+    const paint = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');
+    const early = performance.getEntriesByType('resource').filter(e => /\.gz$|files\.json$/.test(e.name) &&
+                                                                   e.startTime < paint.startTime);
+    return {paint: paint.startTime, early: early.map(e => e.name.split('/').pop() + ' at ' + e.startTime.toFixed(1))};
+  });
+  check(order.early.length === 0, 'the game\'s downloads start after the page\'s first paint',
+        `first paint at ${order.paint.toFixed(1)} ms; before it: ${order.early.join(', ')}`);
   await page.close();
   return ms;
 }
