@@ -114,11 +114,16 @@ function watchLongTasks() {
 }
 
 // A first visit in a fresh browser to the title, a key, Toki's game for two seconds: the long tasks all
-// along, and the memory in the game with the title's and the game's music decoded.
-async function playThrough(server) {
+// along, and the memory in the game with the title's and the game's music decoded. With a slowdown,
+// the processor is slowed that many times over (as Lighthouse's mobile audit counts it).
+async function playThrough(server, slowdown = 1) {
   const browser = await puppeteer.launch({executablePath: chromium, headless: true, args: Flags,
                                           userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'mimi-bench-'))});
   const page = await browser.newPage();
+  if (slowdown > 1) {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: slowdown});
+  }
   await page.evaluateOnNewDocument(watchLongTasks);
   await page.goto(server.url + 'site/');
   await until(page, gameRuns, 'the game');
@@ -223,6 +228,9 @@ function logic() {
       os.loadavg()[0].toFixed(1)})`);
     console.log(`memory in a game: ${(memory.bytes / 1e6).toFixed(0)} MB, the renderer's proportional set size ` +
                 `(music decoded: ${memory.decoded.join(', ')})`);
+    const slow = await playThrough(server, 4);
+    console.log(`long tasks with the processor 4x slower: ${slow.longTasks.length}${
+      slow.longTasks.map(([at, ms]) => ` ${ms} ms at ${at} ms`).join(',')}`);
     const scores = await lighthouseScores(server);
     const n = v => (typeof v === 'number' ? v.toFixed(0) : 'not measured');
     if (scores)
