@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Long fuzzing runs: builds the targets with clang (in BUILD, default build-fuzz) and runs each until
-# it has tried RUNS inputs (default 10 million) or spent SECONDS_LIMIT seconds (default: no time limit), keeping the
-# corpus and any failing input in BUILD. The targets run one after the other, at low priority; a
-# failing input, once fixed, belongs in fuzz/regressions/TARGET/ (the ./test run replays them); for the
-# ini target, which holds our reader to inih, in fuzz/corpus/ini, where the unit test compares the two
-# readers on every file. To keep what a run found that reaches new code in the ini reader:
+# it has tried RUNS inputs (default 10 million) or spent SECONDS_LIMIT seconds (default: no time
+# limit), keeping the corpus and any failing input in BUILD. The targets run one after the other, at
+# low priority; a failing input, once fixed, belongs in fuzz/regressions/TARGET/ (the ./test run
+# replays them); for the ini target, which holds our reader to inih, in fuzz/corpus/ini, where the unit
+# test compares the two readers on every file. To keep what a run found that reaches new code in the
+# ini reader:
 #   build-fuzz/ini_fuzz -merge=1 fuzz/corpus/ini build-fuzz/corpus/ini
 #   bash fuzz/run_long.sh [RUNS] [BUILD] [TARGET...]
 #     TARGET: ini image input_script midi sdl_load       SECONDS_LIMIT: time limit per target
@@ -38,11 +39,13 @@ for target in "${targets[@]}"; do
   done
   # The sound targets' audio thread and the window need the dummy drivers; the rest ignore them.
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy nice -n 19 "$build/${target}_fuzz" -runs="$runs" \
-    ${WORKERS:+-fork="$WORKERS"} ${SECONDS_LIMIT:+-max_total_time="$SECONDS_LIMIT"} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target-" "${inputs[@]}" >"$log" 2>&1 || status=1
+    ${WORKERS:+-fork="$WORKERS"} ${SECONDS_LIMIT:+-max_total_time="$SECONDS_LIMIT"} -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" "${inputs[@]}" \
+    >"$log" 2>&1 || status=1
   # With workers there are no final stats: the last progress line says how far the run got.
   executed=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)
-  [ -n "$executed" ] || executed=$(sed -n 's/^#\([0-9]*\): cov: \([0-9]*\).*/\1 (coverage \2)/p' "$log" | tail -1)
+  [ -n "$executed" ] ||
+    executed=$(sed -n 's/^#\([0-9]*\): cov: \([0-9]*\).*/\1 (coverage \2)/p' "$log" | tail -1)
   echo "   executions: ${executed:-?} in $(($(date +%s) - start)) s," \
        "exec/s: $(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)," \
        "corpus: $(find "$build/corpus/$target" -type f | wc -l) inputs," \
